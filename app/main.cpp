@@ -1,0 +1,2 @@
+// Entry point of the exercise.
+int main() { return 0; }

@@ -1,0 +1,8 @@
+// Test entry: every test runs the real program headlessly.
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
