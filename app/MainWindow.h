@@ -1,0 +1,25 @@
+// The single top-level window: its creation, the window procedure that turns messages into control
+// events, and the message loop.
+#pragma once
+
+#include "platform/Window.h"
+
+#include <string>
+
+class IMWindow;
+
+inline constexpr const wchar_t* kMainWindowClass = L"IMguiWindowClass";
+
+// The window handle and its root control; null before creation and from the start of destruction.
+extern HWND g_mainWindowHandle;
+extern IMWindow* g_mainWindow;
+
+IMWindow* CreateMainWindow(const std::wstring& title, bool windowed, HINSTANCE instance, HMENU menu,
+                           const RECT& rectangle);
+LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Runs until the quit message; returns 0.
+int RunMessageLoop(IMWindow* window);
+// One pass of the loop: empties the queue, updates and draws, fires due timers, then waits for input
+// for at most `maxWaitMs` (negative: as long as nothing is due). False once the quit message was taken.
+bool RunMessageLoopPass(IMWindow* window, int maxWaitMs);

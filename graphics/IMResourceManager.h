@@ -1,0 +1,98 @@
+// The engine object: render device, texture table and drawing origin, with the sound state as its base.
+#pragma once
+
+#include "graphics/TextureEntry.h"
+#include "media/CSoundSystem.h"
+#include "platform/RenderDevice.h"
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IMResourceManager : public CSoundSystem {
+public:
+    // Life of the single engine object, reachable through g_engine between the two calls.
+    static void Startup(HWND window, bool windowed);
+    static void Shutdown();
+
+    ~IMResourceManager() override;
+
+    // Device.
+    int InitDevice(HWND window, bool windowed, int width, int height, UINT refresh);
+    bool IsDeviceLost();
+    bool RestoreDevice();
+
+    // Draws `src` of the slot's image (null: the whole image) into `dst`, moved by the drawing origin,
+    // tinted by `colour` and turned by `angle` radians about the centre of `dst`.
+    void DrawTexture(unsigned slot, const RECT& dst, const RECT* src, D3DCOLOR colour, float angle);
+
+    // Texture table. Slots are stable while their entry lives; unknown names give SlotCount().
+    unsigned CreateBlankTexture(const std::wstring& name, int width, int height, D3DFORMAT format);
+    unsigned FindTexture(const std::wstring& name) const;
+    unsigned AddRef(unsigned slot);
+    void Release(unsigned slot);
+    void ReleaseByName(const std::wstring& name);
+    void DropTexture(unsigned slot);
+    bool RestoreTexture(unsigned slot);
+    int GetPitch(unsigned slot);
+    using PixelWriter = std::function<void(std::uint8_t* bits, int pitch, int imageHeight)>;
+    void WritePixels(unsigned slot, const PixelWriter& writer);
+    // The entry in a slot, or null for a free or out-of-range slot.
+    TextureEntry* Entry(unsigned slot) const;
+    unsigned SlotCount() const { return slotCount; }
+
+    // Makes a device texture of the given image size and fills its image part; the table's common path
+    // for decoded pictures, glyphs and blank textures. Returns the slot count when nothing could be made.
+    using TextureFiller = std::function<bool(IDirect3DTexture9* texture, int texWidth, int texHeight)>;
+    unsigned RegisterTexture(const std::wstring& name, int width, int height, D3DFORMAT format,
+                             const TextureFiller& fill);
+
+    // Frame-rate trace line written at shut-down.
+    std::wstring FrameRateTrace() const;
+
+    static int PowerOfTwoAtLeast(int size);
+
+    // Texture table.
+    std::vector<std::unique_ptr<TextureEntry>> slots;
+    std::map<std::wstring, unsigned> nameIndex;
+    std::vector<unsigned> freeSlots;
+    unsigned slotCount = 0;
+
+    // Device.
+    IDirect3D9* direct3D = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DVertexBuffer9* quadBuffer = nullptr;
+    int backBufferWidth = 800;
+    int backBufferHeight = 600;
+    bool windowed = false;
+    bool deviceLost = false;
+    UINT refreshRate = 75;
+    HWND window = nullptr;
+
+    // Fonts for text textures arrive with the glyph rasteriser.
+
+    // Frame statistics and the drawing origin.
+    DWORD startTime = 0;
+    int frameCount = 0;
+    int originX = 0;
+    int originY = 0;
+
+private:
+    IMResourceManager() = default;
+    IDirect3DTexture9* CreateDeviceTexture(int texWidth, int texHeight, D3DFORMAT format);
+    bool EvictOneExcept(const std::wstring& name);
+    void BackupTexture(unsigned slot);
+    void DestroyEntry(unsigned slot);
+};
+
+// The engine; null before Startup and after Shutdown.
+extern IMResourceManager* g_engine;
+
+// Raised when the program cannot start (no device, no display mode).
+class EngineError : public std::runtime_error {
+public:
+    explicit EngineError(const std::string& utf8Message) : std::runtime_error(utf8Message) {}
+};

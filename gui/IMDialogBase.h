@@ -1,0 +1,69 @@
+// The container control: children by layer, hover and focus tracking, clipped painting, the update and
+// close passes, and the deferred attach and delete that let handlers create and destroy controls freely.
+#pragma once
+
+#include "gui/IMEmptyView.h"
+#include "gui/IMViewControl.h"
+
+#include <map>
+#include <vector>
+
+template <class V> class IMDialogBase;
+
+template <>
+class IMDialogBase<IMEmptyView> : public IMViewControl<IMEmptyView> {
+public:
+    IMDialogBase(IMDialogBase<IMEmptyView>* parent, const RECT* rect = nullptr, int layer = 0);
+    ~IMDialogBase() override;
+
+    // Routing.
+    long OnMouseMove(const IMMouseEvent& e) override;
+    long OnMouseButton(const IMMouseEvent& e) override;
+    long OnMouseLeave(const IMMouseEvent& e) override;
+    long OnKeyboard(const IMKeyboardEvent& e) override;
+    long OnPaint(const IMEvent& e) override;
+    long OnUpdate(const IMEvent& e) override;
+    long OnClose(const IMEvent& e) override;
+    long OnFocusLost(const IMEvent& e) override;
+    void Invalidate(bool dirty) override;
+    bool IsDirty() override;
+    bool HitTest(int x, int y) override;
+    using IMViewControl<IMEmptyView>::HitTest;
+
+    // Layers.
+    int GetChildLayer(IMControl* child);
+    long SetChildLayer(IMControl* child, unsigned layer);
+
+    // Steps run by children and by the routing itself.
+    void Attach(IMControl* child, int layer);
+    void Detach(IMControl* child);
+    void ProcessRemovals();
+    void UpdateHover(const IMMouseEvent& e);
+    long OnChildFocus(const IMEvent& e);
+
+    // Inspection.
+    IMControl* HoverChild() const { return hoverChild; }
+    IMControl* FocusChild() const { return focusChild; }
+    int MouseX() const { return mouseX; }
+    int MouseY() const { return mouseY; }
+    bool IsLive(IMControl* child) const;
+    bool IsPending(IMControl* child) const;
+    std::size_t LiveChildCount() const;
+
+protected:
+    using ChildMap = std::map<int, std::vector<IMControl*>>;
+    // Live children in drawing order (ascending layers, attachment order), copied so that handlers may
+    // change the tree while it is walked.
+    std::vector<IMControl*> LiveChildren() const;
+
+    ChildMap children;
+    ChildMap pendingAdd;
+    std::vector<IMControl*> pendingRemove;
+    IMControl* hoverChild = nullptr;
+    IMControl* focusChild = nullptr;
+    // Before the first move the pointer is nowhere, so a re-test finds no child.
+    int mouseX = -0x8000;
+    int mouseY = -0x8000;
+};
+
+using IMDialog = IMDialogBase<IMEmptyView>;
