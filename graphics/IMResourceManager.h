@@ -30,6 +30,10 @@ public:
     void DrawTexture(unsigned slot, const RECT& dst, const RECT* src, D3DCOLOR colour, float angle);
 
     // Texture table. Slots are stable while their entry lives; unknown names give SlotCount().
+    // Registers a PNG or JPEG image held in memory under `name` (or adds a reference if it is known).
+    unsigned LoadTextureFromMemory(const std::wstring& name, const void* data, std::size_t size);
+    // Registers the image a name stands for: a resource number, or else a file path.
+    unsigned LoadTexture(const std::wstring& name);
     unsigned CreateBlankTexture(const std::wstring& name, int width, int height, D3DFORMAT format);
     unsigned FindTexture(const std::wstring& name) const;
     unsigned AddRef(unsigned slot);

@@ -6,9 +6,15 @@
 #include "gui/IMViewControl.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 template <class V> class IMDialogBase;
+template <class V> class IMButtonBase;
+template <class V> class IMStaticPictureBase;
+class IMStateView;
+class IMTextureView;
+class IMTextView;
 
 template <>
 class IMDialogBase<IMEmptyView> : public IMViewControl<IMEmptyView> {
@@ -29,6 +35,13 @@ public:
     bool IsDirty() override;
     bool HitTest(int x, int y) override;
     using IMViewControl<IMEmptyView>::HitTest;
+
+    // Factories of the ready-made controls; the new child becomes live at this container's next update.
+    IMStaticPictureBase<IMTextureView>* CreatePicture(int x, int y, const std::wstring& texture, int layer = 0,
+                                                      DWORD colour = 0xFFFFFFFF);
+    IMButtonBase<IMStateView>* CreateButton(int x, int y, const std::wstring& normal, const std::wstring& disabled,
+                                            const std::wstring& hover, const std::wstring& pressed, int layer = 0);
+    IMStaticPictureBase<IMTextView>* CreateText(int x, int y, const std::wstring& text, int layer = 0);
 
     // Layers.
     int GetChildLayer(IMControl* child);
@@ -67,3 +80,6 @@ protected:
 };
 
 using IMDialog = IMDialogBase<IMEmptyView>;
+
+// A plain container child with the rectangle (x, y, x + width, y + height).
+IMDialog* CreateDialog(IMDialog* parent, int x, int y, int width, int height, int layer = 0);
