@@ -2,6 +2,7 @@
 // the containers' viewports, rotation, and textures coming back after a device loss.
 #include "support/HeadlessProgram.h"
 #include "support/Probe.h"
+#include "support/Textures.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,27 +14,10 @@ std::uint32_t PatternPixel(int x, int y) { return 0xFF000000u | (static_cast<std
 
 unsigned MakePattern(const std::wstring& name, int w, int h, std::uint32_t (*pixel)(int, int))
 {
-    const unsigned slot = g_engine->CreateBlankTexture(name, w, h, D3DFMT_A8R8G8B8);
-    g_engine->WritePixels(slot, [&](std::uint8_t* bits, int pitch, int) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const std::uint32_t p = pixel(x, y);
-                std::memcpy(bits + y * pitch + x * 4, &p, 4);
-            }
-    });
-    return slot;
+    return MakeTexture(name, w, h, pixel);
 }
 
-unsigned MakeSolid(const std::wstring& name, int w, int h, std::uint32_t argb)
-{
-    const unsigned slot = g_engine->CreateBlankTexture(name, w, h, D3DFMT_A8R8G8B8);
-    g_engine->WritePixels(slot, [&](std::uint8_t* bits, int pitch, int) {
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                std::memcpy(bits + y * pitch + x * 4, &argb, 4);
-    });
-    return slot;
-}
+unsigned MakeSolid(const std::wstring& name, int w, int h, std::uint32_t argb) { return MakeSolidTexture(name, w, h, argb); }
 
 int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
