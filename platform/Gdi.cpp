@@ -1,0 +1,186 @@
+// The graphics-interface handles for font queries: device contexts with their selected font, font objects,
+// handle validation, and the query calls, which hand the work to the selected font's FreeType face.
+#include "platform/Gdi.h"
+
+#include "platform/FontFace.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct PlatformDeviceContext {
+    HGDIOBJ font = nullptr;
+};
+
+namespace {
+
+using platform::FontFace;
+using platform::TraceFont;
+
+// Every live handle with the object it owns, so a stale or foreign handle is refused instead of followed.
+struct Handles {
+    std::map<HDC, std::unique_ptr<PlatformDeviceContext>> contexts;
+    std::map<HGDIOBJ, std::unique_ptr<FontFace>> fonts;
+};
+
+Handles& Live()
+{
+    static Handles handles;
+    return handles;
+}
+
+bool IsContext(HDC hdc) { return hdc && Live().contexts.count(hdc) != 0; }
+
+// The font contexts start with; created on first use and never deleted.
+FontFace* StockFont()
+{
+    static const std::unique_ptr<FontFace> font = [] {
+        platform::FontOptions options;
+        options.height = 16;
+        return FontFace::Create(options);
+    }();
+    return font.get();
+}
+
+bool IsStock(HGDIOBJ object) { return object && object == StockFont(); }
+
+bool IsFont(HGDIOBJ object) { return object && (Live().fonts.count(object) != 0 || IsStock(object)); }
+
+// The font selected into a valid context, or null (with a trace) when there is none.
+FontFace* FontOf(HDC hdc, const char* call)
+{
+    if (!IsContext(hdc)) {
+        TraceFont(std::string(call) + ": invalid device context");
+        return nullptr;
+    }
+    auto* font = dynamic_cast<FontFace*>(hdc->font);
+    if (!font)
+        TraceFont(std::string(call) + ": no font selected");
+    return font;
+}
+
+}
+
+HDC GetDC(HWND)
+{
+    auto context = std::make_unique<PlatformDeviceContext>();
+    context->font = StockFont();
+    HDC hdc = context.get();
+    Live().contexts.emplace(hdc, std::move(context));
+    return hdc;
+}
+
+int ReleaseDC(HWND, HDC hdc)
+{
+    if (!IsContext(hdc))
+        return 0;
+    Live().contexts.erase(hdc);
+    return 1;
+}
+
+HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
+                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD, DWORD, DWORD, DWORD,
+                  LPCWSTR pszFaceName)
+{
+    if (cWidth != 0 || cEscapement != 0 || cOrientation != 0)
+        TraceFont("CreateFontW: width, escapement and orientation are not supported and are ignored");
+    platform::FontOptions options;
+    options.request.face = pszFaceName ? pszFaceName : L"";
+    options.request.weight = std::clamp(cWeight == FW_DONTCARE ? FW_NORMAL : cWeight, 1, 1000);
+    options.request.italic = bItalic != 0;
+    options.request.russian = iCharSet == RUSSIAN_CHARSET;
+    options.height = cHeight;
+    options.underline = bUnderline != 0;
+    options.strikeOut = bStrikeOut != 0;
+    options.charSet = iCharSet;
+    std::unique_ptr<FontFace> font = FontFace::Create(options);
+    if (!font) {
+        TraceFont("CreateFontW: no usable font for \"" + platform::Utf8FromWide(options.request.face) + "\"");
+        return nullptr;
+    }
+    HFONT handle = font.get();
+    Live().fonts.emplace(handle, std::move(font));
+    return handle;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
+{
+    if (!IsContext(hdc) || !IsFont(h))
+        return nullptr;
+    return std::exchange(hdc->font, h);
+}
+
+BOOL DeleteObject(HGDIOBJ ho)
+{
+    if (IsStock(ho))
+        return TRUE;
+    if (!IsFont(ho))
+        return FALSE;
+    const auto& contexts = Live().contexts;
+    if (std::any_of(contexts.begin(), contexts.end(), [ho](const auto& dc) { return dc.first->font == ho; }))
+        return FALSE;
+    Live().fonts.erase(ho);
+    return TRUE;
+}
+
+BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* lptm)
+{
+    FontFace* font = FontOf(hdc, "GetTextMetricsW");
+    if (!font || !lptm)
+        return FALSE;
+    *lptm = font->Metrics();
+    return TRUE;
+}
+
+BOOL GetCharABCWidthsW(HDC hdc, UINT wFirst, UINT wLast, ABC* lpABC)
+{
+    FontFace* font = FontOf(hdc, "GetCharABCWidthsW");
+    if (!font || !lpABC || wLast < wFirst)
+        return FALSE;
+    // Computed into a scratch array so a failure leaves the caller's array untouched.
+    std::vector<ABC> widths;
+    widths.reserve(wLast - wFirst + 1);
+    for (UINT ch = wFirst;; ++ch) {
+        const std::optional<ABC> abc = font->CharWidths(ch);
+        if (!abc)
+            return FALSE;
+        widths.push_back(*abc);
+        if (ch == wLast)
+            break;
+    }
+    std::copy(widths.begin(), widths.end(), lpABC);
+    return TRUE;
+}
+
+DWORD GetGlyphOutlineW(HDC hdc, UINT uChar, UINT fuFormat, GLYPHMETRICS* lpgm, DWORD cjBuffer, LPVOID pvBuffer,
+                       const MAT2* lpmat2)
+{
+    FontFace* font = FontOf(hdc, "GetGlyphOutlineW");
+    if (!font || !lpgm || !lpmat2)
+        return GDI_ERROR;
+    if (fuFormat != GGO_NATIVE) {
+        TraceFont("GetGlyphOutlineW: only GGO_NATIVE is supported, not format " + std::to_string(fuFormat));
+        return GDI_ERROR;
+    }
+    std::vector<std::uint8_t> outline;
+    GLYPHMETRICS metrics;
+    if (!font->Glyph(uChar, *lpmat2, metrics, &outline))
+        return GDI_ERROR;
+    *lpgm = metrics;
+    const DWORD size = static_cast<DWORD>(outline.size());
+    if (!pvBuffer || cjBuffer == 0)
+        return size;
+    if (cjBuffer < size) {
+        TraceFont("GetGlyphOutlineW: the outline of " + platform::CharName(uChar) + " needs " + std::to_string(size) +
+                  " bytes, the buffer holds " + std::to_string(cjBuffer));
+        return GDI_ERROR;
+    }
+    if (size > 0)
+        std::memcpy(pvBuffer, outline.data(), size);
+    return size;
+}
