@@ -81,11 +81,20 @@ HWND WindowSystem::Create(const std::wstring& className, const std::wstring& tit
     Uint32 flags = SDL_WINDOW_HIDDEN;
     int sdlX = SDL_WINDOWPOS_CENTERED;
     int sdlY = SDL_WINDOWPOS_CENTERED;
+    int sdlWidth = 0;
+    int sdlHeight = 0;
     if (window->fullScreen) {
         // The whole desktop, scaled and letter-boxed by the renderer: the program always sees 800 x 600.
-        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        // The borderless desktop-sized window covers the screen even where no window manager obeys the
+        // full-screen request.
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
         window->width = kLogicalWidth;
         window->height = kLogicalHeight;
+        SDL_DisplayMode desktop;
+        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+            sdlWidth = desktop.w;
+            sdlHeight = desktop.h;
+        }
         sdlX = sdlY = 0;
     } else {
         window->width = width > 0 && width != CW_USEDEFAULT ? width : kLogicalWidth;
@@ -96,7 +105,11 @@ HWND WindowSystem::Create(const std::wstring& className, const std::wstring& tit
         }
     }
     const std::string utf8Title = WideToUtf8(title);
-    window->sdl = SDL_CreateWindow(utf8Title.c_str(), sdlX, sdlY, window->width, window->height, flags);
+    if (sdlWidth <= 0 || sdlHeight <= 0) {
+        sdlWidth = window->width;
+        sdlHeight = window->height;
+    }
+    window->sdl = SDL_CreateWindow(utf8Title.c_str(), sdlX, sdlY, sdlWidth, sdlHeight, flags);
     if (!window->sdl) {
         std::fprintf(stderr, "Не удалось открыть окно: %s\n", SDL_GetError());
         SetLastError(ERROR_NO_DISPLAY);
