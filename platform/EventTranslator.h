@@ -10,7 +10,6 @@
 
 namespace platform {
 
-struct KeyInfo;
 
 class EventTranslator {
 public:
