@@ -10,7 +10,6 @@
 
 namespace platform {
 
-
 class EventTranslator {
 public:
     EventTranslator(MessageQueue& queue, InputState& input, DoubleClickDetector& clicks)
