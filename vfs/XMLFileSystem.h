@@ -1,0 +1,91 @@
+// Folders, files and paths of the pretend drive over a DOM document: look-up, listing and the three edits.
+#pragma once
+
+#include "vfs/FileEntry.h"
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMElement.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The document that XMLFileSystem instances attach to when they are built; the exercise sets it before it
+// builds each file manager window. Not owned.
+inline xercesc::DOMDocument* currentDocument = nullptr;
+
+// Paths are names joined by "\" starting with the root folder's "Name" ("C:\Времена года\Лето.jpg"); the empty
+// path is the root. Paths are split on every "\" without merging, so an empty component (doubled, leading or
+// trailing separator) matches nothing. Names compare exactly, case-sensitively. Only element nodes count;
+// a "Folder" element is a folder, any other element a file.
+//
+// No operation throws for a bad path or a missing document; refusals come back as null, empty or false.
+class XMLFileSystem {
+public:
+    // Attaches to `currentDocument` as it is now.
+    XMLFileSystem();
+
+    XMLFileSystem(const XMLFileSystem&) = delete;
+    XMLFileSystem& operator=(const XMLFileSystem&) = delete;
+
+    // Texture names of the nine item kinds' icons, registered from built-in pictures elsewhere.
+    const std::wstring directoryIcon = L"DefaultDirectoryIcon"; // every "Folder" element, 70 x 64
+    const std::wstring fileIcon = L"DefaultFileIcon";           // any other extension, 61 x 73 like the rest
+    const std::wstring gifIcon = L"DefaultFileGifIcon";
+    const std::wstring jpgIcon = L"DefaultFileJpgIcon";
+    const std::wstring mp3Icon = L"DefaultFileMp3Icon";
+    const std::wstring pngIcon = L"DefaultFilePngIcon";
+    const std::wstring tifIcon = L"DefaultFileTifIcon";
+    const std::wstring txtIcon = L"DefaultFileTxtIcon";
+    const std::wstring wavIcon = L"DefaultFileWavIcon";
+
+    // The drive; not owned. Null when no document was current at construction.
+    xercesc::DOMDocument* document;
+
+    // The path unchanged, or the root's "Name" when it is empty.
+    std::wstring NormalizePath(const std::wstring& path) const;
+    // NormalizePath(folder) + "\" + name; `name` may itself contain "\".
+    std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) const;
+    // The folder holding the last component; the root's parent is the root, a single other component is
+    // returned unchanged.
+    std::wstring ParentPath(const std::wstring& path) const;
+    bool FolderExists(const std::wstring& path) const;
+    // The "Folder" element the path names, or null.
+    xercesc::DOMElement* FindFolder(const std::wstring& path) const;
+    // The element of any tag named by the last component inside the folder ParentPath(path), or null;
+    // null for a path of fewer than two components.
+    xercesc::DOMElement* FindItem(const std::wstring& path) const;
+    // One new entry per element child of the folder, in document order; empty when there is no such folder.
+    std::vector<std::unique_ptr<FileEntry>> ListFolder(const std::wstring& path) const;
+    // Appends a "Folder" named by the last component to the folder ParentPath(path). Null when that folder is
+    // missing or the name is empty; an existing item of the same name is not checked for.
+    std::unique_ptr<FileEntry> CreateFolder(const std::wstring& path);
+    // Renames and/or moves the item at oldPath so that it is found at newPath. Refused (false, nothing changed)
+    // for an empty new name, a missing target folder, a target folder equal to or inside the item, a missing
+    // item, or an element of the new name already in the target folder.
+    bool MoveItem(const std::wstring& newPath, const std::wstring& oldPath);
+    // Appends a deep copy of the item at oldPath to the folder of newPath under its last component; refused
+    // as MoveItem.
+    bool CopyItem(const std::wstring& newPath, const std::wstring& oldPath);
+
+    // The icon texture for an element: directoryIcon for "Folder", otherwise by the text after the last ".".
+    const std::wstring& IconFor(const xercesc::DOMElement& item) const;
+
+private:
+    std::wstring RootName() const;
+    // The last component of an item path, or "" when the path has fewer than two components.
+    std::wstring ItemName(const std::wstring& path) const;
+    // Shared checks of MoveItem and CopyItem: the source and the target folder, or nulls when refused.
+    struct Transfer {
+        xercesc::DOMElement* source = nullptr;
+        xercesc::DOMElement* target = nullptr;
+        std::wstring newName;
+    };
+    Transfer CheckTransfer(const std::wstring& newPath, const std::wstring& oldPath) const;
+    std::unique_ptr<FileEntry> MakeEntry(const xercesc::DOMElement& item) const;
+};
+
+// True when every item directly or indirectly inside `a` has a counterpart of the same tag and "Name" at the
+// same place in `b`, whatever the order; the two elements' own names are not compared. Two-way inclusion is
+// tree equality. False when either element is null.
+bool Includes(const xercesc::DOMElement* a, const xercesc::DOMElement* b);
