@@ -6,7 +6,7 @@
 
 namespace graphics {
 
-// `path` in UTF-8; none when it holds something that is not a code point (a lone surrogate).
+// `path` in UTF-8 for opening; none when it holds a NUL, which would silently cut it short.
 std::optional<std::string> NarrowPath(const std::wstring& path);
 
 }
