@@ -627,12 +627,13 @@ unsigned IMResourceManager::LoadTexture(const std::wstring& name)
             resource = FindResourceW(owner, MAKEINTRESOURCEW(*number), RT_RCDATA);
         }
     }
-    std::span<const std::uint8_t> bytes;
-    if (resource) {
-        const void* data = LockResource(LoadResource(owner, resource));
-        if (data)
-            bytes = {static_cast<const std::uint8_t*>(data), SizeofResource(owner, resource)};
+    if (!resource) {
+        OutputDebugStringW(L"No resource " + std::to_wstring(*number) + L" for texture " + name + L"\n");
+        return RegisterFirstDecoded(name, {});
     }
+    std::span<const std::uint8_t> bytes;
+    if (const void* data = LockResource(LoadResource(owner, resource)))
+        bytes = {static_cast<const std::uint8_t*>(data), SizeofResource(owner, resource)};
     return RegisterFirstDecoded(name, {[&] { return std::unique_ptr<ImageDecoder>(PngDecoder::FromMemory(bytes)); },
                                        [&] { return std::unique_ptr<ImageDecoder>(JpegDecoder::FromMemory(bytes)); }});
 }

@@ -15,8 +15,6 @@
 #include <cassert>
 #include <csetjmp>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 struct JpegDecoder::Library {
@@ -32,6 +30,8 @@ namespace {
 
 // libjpeg's own limit on working memory; with no backing store a picture that needs more fails.
 constexpr long kMaxWorkingMemory = 512L * 1024 * 1024;
+// No JPEG of the largest accepted size comes near this; larger files are not read into memory.
+constexpr std::size_t kMaxFileBytes = 256u * 1024 * 1024;
 
 JpegDecoder::Library& LibraryOf(j_common_ptr common)
 {
@@ -88,19 +88,28 @@ std::unique_ptr<JpegDecoder> JpegDecoder::FromFile(const std::wstring& path)
     const std::optional<std::string> narrow = graphics::NarrowPath(path);
     if (!narrow)
         return nullptr;
-    std::ifstream in(*narrow, std::ios::binary);
-    if (!in)
+    std::FILE* file = std::fopen(narrow->c_str(), "rb");
+    if (!file)
         return nullptr;
+    // Read in pieces up to the end rather than trusting a length: a directory or a device has none.
     std::vector<std::uint8_t> bytes;
+    bool failed = false;
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        std::uint8_t piece[64 * 1024];
+        while (!failed) {
+            const std::size_t n = std::fread(piece, 1, sizeof piece, file);
+            bytes.insert(bytes.end(), piece, piece + n);
+            failed = bytes.size() > kMaxFileBytes || std::ferror(file);
+            if (n < sizeof piece)
+                break;
+        }
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        failed = true;
     }
-    if (in.bad())
+    std::fclose(file);
+    if (failed)
         return nullptr;
-    const std::span<const std::uint8_t> view(bytes.data(), bytes.size());
-    return std::unique_ptr<JpegDecoder>(new JpegDecoder(view, std::move(bytes)));
+    return std::unique_ptr<JpegDecoder>(new JpegDecoder({}, std::move(bytes)));
 }
 
 JpegDecoder::JpegDecoder(std::span<const std::uint8_t> data_, std::vector<std::uint8_t> owned_)

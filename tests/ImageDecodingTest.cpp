@@ -292,4 +292,9 @@ TEST(ImageDecoding, DataOfNeitherKindAndMissingFilesFail)
     EXPECT_EQ(PngDecoder::FromFile(missing), nullptr);
     EXPECT_EQ(JpegDecoder::FromFile(missing), nullptr);
     EXPECT_EQ(PngDecoder::FromFile(std::wstring(L"a\0b", 3)), nullptr);
+    // A directory opens but has no bytes to give.
+    const std::wstring directory = pictures::Fixture("").wstring();
+    const auto png = PngDecoder::FromFile(directory);
+    EXPECT_TRUE(!png || !png->ReadHeader());
+    EXPECT_EQ(JpegDecoder::FromFile(directory), nullptr);
 }
