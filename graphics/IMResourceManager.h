@@ -6,6 +6,7 @@
 #include "platform/RenderDevice.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <span>
