@@ -5,6 +5,7 @@
 
 #include "media/CSoundSource.h"
 #include "platform/DirectSound.h"
+#include "platform/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <utility>
@@ -172,6 +174,18 @@ TEST_F(SoundEngine, OpensRecordingsByNameAndPathAndRefusesWhatItCannotPlay)
     // One second of sound in two halves.
     EXPECT_EQ(g_engine->FindStream(memory)->BufferBytes(), 88000u);
     EXPECT_EQ(g_engine->FindStream(memory)->HalfBytes(), 44000u);
+
+    // The program's own recordings: by name, and by resource number, which shortens them.
+    EXPECT_NE(g_engine->OpenBuiltInSound(L"bravo_sound"), 0u);
+    const std::span<const std::uint8_t> builtIn = platform::FindEmbeddedResource(L"118");
+    ASSERT_FALSE(builtIn.empty());
+    const std::uint32_t asData = g_engine->OpenSoundFromMemory(L"118 as data", builtIn.data(), builtIn.size());
+    const std::uint32_t asResource = g_engine->OpenSound(L"118");
+    ASSERT_NE(asData, 0u);
+    ASSERT_NE(asResource, 0u);
+    const CSoundSource& data = g_engine->FindStream(asData)->Source();
+    EXPECT_EQ(g_engine->FindStream(asResource)->Source().TotalFrames(),
+              data.TotalFrames() - CSoundSource::ShortenedFrames(data.Rate(), data.Channels()));
 
     // Opening a known name again gives its stream and drops the handlers of its end.
     g_engine->ConnectSoundEnd(memory, [](std::uint32_t) { return 0L; });
