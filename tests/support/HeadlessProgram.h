@@ -13,6 +13,7 @@ protected:
     void SetUp() override
     {
         clock = &platform::headless::Enable();
+        BeforeWindow();
         const RECT r{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT + 800, CW_USEDEFAULT + 600};
         window = CreateMainWindow(L"03862 Упражнение «Дорвелин»", false, nullptr, nullptr, r);
         ASSERT_NE(window, nullptr);
@@ -23,6 +24,8 @@ protected:
         window = nullptr;
         platform::headless::Disable();
     }
+    // Runs between switching to the test backend and creating the window (the engine starts with it).
+    virtual void BeforeWindow() {}
     // One loop pass without waiting; false once the quit message was taken.
     bool Pass() { return RunMessageLoopPass(window, 0); }
     void Passes(int n)
