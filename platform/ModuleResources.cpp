@@ -67,8 +67,16 @@ void Trace(const char* function, const std::string& path, const std::string& pro
 // Paths are wide strings of code points; the file system wants UTF-8.
 std::optional<std::string> ToUtf8(const wchar_t* text) { return platform::WideToUtf8Strict(text); }
 
+std::mutex g_libraryDirectoryMutex;
+std::string g_libraryDirectory;
+
 std::optional<std::string> ExecutableDirectory()
 {
+    {
+        std::lock_guard lock(g_libraryDirectoryMutex);
+        if (!g_libraryDirectory.empty())
+            return g_libraryDirectory.back() == '/' ? g_libraryDirectory : g_libraryDirectory + '/';
+    }
     std::string buffer(4096, '\0');
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size())
@@ -223,4 +231,10 @@ DWORD SizeofResource(HMODULE module, HRSRC resource)
     if (!resource || resource->owner != module)
         return 0;
     return resource->memory.size;
+}
+
+void platform::SetLibraryDirectory(const std::string& directory)
+{
+    std::lock_guard lock(g_libraryDirectoryMutex);
+    g_libraryDirectory = directory;
 }

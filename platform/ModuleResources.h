@@ -2,6 +2,8 @@
 // resource libraries loaded as data files (PE images such as the optional "Animations.dll").
 #pragma once
 
+#include <string>
+
 #include "platform/Win32Types.h"
 
 #include <cstdint>
@@ -46,3 +48,11 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 const void* LockResource(HGLOBAL data);
 // The resource's size in bytes; 0 for a null or foreign resource.
 DWORD SizeofResource(HMODULE module, HRSRC resource);
+
+namespace platform {
+
+// Where relative library names are looked up instead of beside the executable; empty restores that.
+// Tests point it at a folder of their own so that they never share one library file.
+void SetLibraryDirectory(const std::string& directory);
+
+}

@@ -1,6 +1,7 @@
 // The sound engine in the running program: opening recordings, playing them to their end over the disk
 // audio driver in real time, the notification messages through the window procedure, stopping, two streams
 // at once, a lost sound buffer, shutting down while playing, and running without a sound device.
+#include "platform/ModuleResources.h"
 #include "support/HeadlessProgram.h"
 
 #include "media/CSoundSource.h"
@@ -138,22 +139,26 @@ protected:
     std::vector<std::vector<std::uint8_t>> fixtures;
 };
 
-// Puts the test resource library where the program looks for "Animations.dll", for one test.
+// Puts the test resource library where the program looks for "Animations.dll", for one test: a folder
+// of this process's own, so tests running side by side never see each other's library.
 class LibraryBesideProgram {
 public:
     LibraryBesideProgram()
     {
-        char exe[4096] = {};
-        if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0)
-            path = fs::path(exe).parent_path() / "Animations.dll";
+        folder = fs::temp_directory_path() / ("dorvelin-sound-library-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        path = folder / "Animations.dll";
         fs::copy_file(Fixture("Animations.dll"), path, fs::copy_options::overwrite_existing);
+        platform::SetLibraryDirectory(folder.string());
     }
     ~LibraryBesideProgram()
     {
+        platform::SetLibraryDirectory("");
         std::error_code ignored;
-        fs::remove(path, ignored);
+        fs::remove_all(folder, ignored);
     }
 private:
+    fs::path folder;
     fs::path path;
 };
 

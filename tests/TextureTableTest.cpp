@@ -2,6 +2,7 @@
 // reference, slot reuse, names that are resource numbers (the program's own, then the resource library),
 // file paths, the placeholder for anything that does not decode, exhausted video memory, and device loss.
 #include "platform/EmbeddedResources.h"
+#include "platform/ModuleResources.h"
 #include "platform/TextEncoding.h"
 #include "support/HeadlessProgram.h"
 #include "support/Pictures.h"
@@ -172,14 +173,21 @@ TEST_F(TextureTable, ResourceLibraryIsAskedOnlyForNumbersTheProgramLacks)
     EXPECT_TRUE(IsPlaceholder(missing));
     g_engine->Release(missing);
 
-    char exe[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
-    const fs::path library = fs::path(exe).parent_path() / "Animations.dll";
-    fs::copy_file(fs::path(DORVELIN_TEST_DATA) / "pe" / "resources64.dll", library, fs::copy_options::overwrite_existing);
+    // A library folder of this process's own, so tests running side by side never share the file.
+    const fs::path folder = fs::temp_directory_path() / ("dorvelin-image-library-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(DORVELIN_TEST_DATA) / "pe" / "resources64.dll", folder / "Animations.dll",
+                  fs::copy_options::overwrite_existing);
+    platform::SetLibraryDirectory(folder.string());
     struct Remove {
         fs::path path;
-        ~Remove() { fs::remove(path); }
-    } removeAfterwards{library};
+        ~Remove()
+        {
+            platform::SetLibraryDirectory("");
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeAfterwards{folder};
 
     // 7778 is a PNG and 7779 a JPEG in the library; 7777 is text there; 101 exists in both, and the
     // program's own picture wins over the library's 256 bytes.
