@@ -95,7 +95,7 @@ TEST_F(Scroll, DraggingTheSliderFollowsThePointerAndStopsAtTheTrackEnds)
     At(508, 204);   // 84 px down: half the track
     EXPECT_EQ(bar->slider->GetRect().top, 100);
     EXPECT_EQ(bar->position, 50);
-    At(508, 600);   // far beyond the end: stops at h − w − slider height
+    At(508, 599);   // far beyond the end (still inside the window): stops at h − w − slider height
     EXPECT_EQ(bar->slider->GetRect().top, 200 - 16 - 16);
     EXPECT_EQ(bar->position, 90);
     Button(false, 100, 100);   // a release anywhere ends the drag
