@@ -134,7 +134,9 @@ long IMScroll::OnPartMouse(const IMMouseEvent& e)
                 repeatTimer, boost::bind(&IMScroll::OnPartMouse, this, tick));
         }
     } else if (message == WM_LBUTTONUP || e.type == EV_MOUSE_LEAVE) {
-        if (holdConnection.connected())
+        // Only a held part ends here; a slider drag that passes over the track keeps going until the
+        // button is released or the pointer leaves the window.
+        if (holdConnection.connected() && repeatTimer != 0)
             StopRepeat();
     }
     return 0;

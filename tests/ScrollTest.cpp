@@ -101,6 +101,7 @@ TEST_F(Scroll, DraggingTheSliderFollowsThePointerAndStopsAtTheTrackEnds)
     Button(false, 100, 100);   // a release anywhere ends the drag
     At(508, 150);
     EXPECT_EQ(bar->position, 90);
+    bar->Layout();   // once the drag is over, the layout places the slider by the position again
     EXPECT_EQ(bar->slider->GetRect().top, 168 * 90 / 100 + 16);
 }
 
