@@ -74,6 +74,26 @@ void FixPageChecksums(std::vector<std::uint8_t>& d)
     }
 }
 
+// Sets the header bit of the packet that starts page `index`, which a decoder refuses in a data packet.
+void MarkPageAsHeader(std::vector<std::uint8_t>& d, int index)
+{
+    std::size_t pos = 0;
+    for (int page = 0; pos + 27 <= d.size(); ++page) {
+        const std::size_t segments = d[pos + 26];
+        std::size_t body = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            body += d[pos + 27 + i];
+        if (page == index) {
+            ASSERT_EQ(d[pos + 5] & 1, 0) << "page " << index << " continues a packet";
+            d[pos + 27 + segments] |= 0x80;
+            FixPageChecksums(d);
+            return;
+        }
+        pos += 27 + segments + body;
+    }
+    FAIL() << "no page " << index;
+}
+
 class Video : public HeadlessProgram {
 protected:
     const std::vector<std::uint8_t>& Data(const std::string& name)
@@ -333,7 +353,8 @@ TEST_F(Video, ALatePassShowsThePreparedFrameAndTheNextPassCatchesUp)
 TEST_F(Video, StartingAgainShowsThePreparedFrameThenPlaysFromTheFirstFrameToTheLast)
 {
     Animation* a = Play("steps_64x48.ogv", 64, 48, 5000);
-    At((kSteps + 1) * 5000);
+    for (int f = 1; f <= kSteps; ++f)
+        At(f * 5000);
     ASSERT_EQ(ends, 1);
     ASSERT_EQ(StepAt(132, 124), kSteps - 1);
 
@@ -506,6 +527,30 @@ TEST_F(Video, DamagedStreamsRaiseTheirErrorOrEndTheAnimation)
     }
     EXPECT_GT(raised, 0);
     EXPECT_GT(played, 0);
+}
+
+TEST_F(Video, ABadPacketInThePlayEndsTheAnimationAfterTheFramesBeforeIt)
+{
+    // Page 7 holds frame 5 (a page each for the two header pages, then one per frame).
+    std::vector<std::uint8_t> d = Data("steps_64x48.ogv");
+    MarkPageAsHeader(d, 7);
+    Animation* a = Make(64, 48, 5000);
+    a->Open(d.data(), static_cast<std::int32_t>(d.size()));
+    startCounter = clock->Counter();
+    a->Start();
+    Pass();
+    for (int f = 1; f <= 3; ++f) {
+        At(f * 5000);
+        ASSERT_EQ(StepAt(132, 124), f == 1 ? 0 : f);
+    }
+    EXPECT_EQ(ends, 0);
+    At(4 * 5000);   // shows frame 4, and decoding frame 5 ahead fails
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(a->IsRunning());
+    EXPECT_FALSE(a->HasFrames());
+    EXPECT_EQ(StepAt(132, 124), 4);
+    At(6 * 5000);
+    EXPECT_EQ(ends, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
