@@ -276,6 +276,7 @@ TEST_F(Video, FrameTexturesAreNamedByACounterSharedByAllViews)
 struct PacingCase {
     const char* file;
     int period;
+    friend void PrintTo(const PacingCase& c, std::ostream* os) { *os << c.file << " every " << c.period; }
 };
 
 class VideoPacing : public Video, public testing::WithParamInterface<PacingCase> {};
@@ -413,6 +414,7 @@ TEST_F(Video, APictureAtAnOffsetShowsWithoutTheRestOfTheCodedFrame)
 struct SizeCase {
     const char* file;
     int width, height;
+    friend void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.file; }
 };
 
 class VideoSizes : public Video, public testing::WithParamInterface<SizeCase> {};
@@ -470,6 +472,23 @@ TEST_F(Video, AViewWithoutFramesShowsNothingAndItsAnimationEndsAtOnce)
         a->Close();
         Pass();
     }
+}
+
+TEST_F(Video, ResourcesAndBuiltInDataAreOpenedFromTheProgramItself)
+{
+    // 101 is a button picture of the program: found by number and by name, but it is no Ogg stream.
+    for (const bool byNumber : {true, false}) {
+        Animation* a = Make(64, 48);
+        try {
+            EXPECT_TRUE(byNumber ? a->OpenResource(101) : a->OpenNamed(L"101"));
+            ADD_FAILURE() << "a picture opened as a video";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "eof searched, terminate...");
+        }
+        EXPECT_FALSE(a->HasFrames());
+        a->Close();
+    }
+    Pass();
 }
 
 TEST_F(Video, DamagedStreamsRaiseTheirErrorOrEndTheAnimation)
