@@ -9,7 +9,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
+#include <cwchar>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -489,6 +491,48 @@ TEST_F(Video, ResourcesAndBuiltInDataAreOpenedFromTheProgramItself)
         a->Close();
     }
     Pass();
+}
+
+TEST_F(Video, TheBuiltInPraiseVideosPlayToTheirEndAtTwelveFramesPerSecond)
+{
+    for (const wchar_t* name : {L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video", L"ura_video"}) {
+        SCOPED_TRACE(testing::Message() << std::string(name, name + std::wcslen(name)));
+        ends = 0;
+        Animation* a = Make(320, 200, 5000);
+        ASSERT_TRUE(a->OpenNamed(name));
+        EXPECT_EQ(a->GetSourceRect(), (RECT{0, 0, 320, 240}));
+        startCounter = clock->Counter();
+        a->Start();
+        Pass();
+        for (int f = 1; f <= 36; ++f) {
+            At(f * 5000);
+            ASSERT_EQ(ends, f == 36 ? 1 : 0) << "at frame " << f;
+        }
+        EXPECT_EQ(a->GetKnownFrames(), 36);
+        a->Close();
+        Pass();
+    }
+}
+
+TEST_F(Video, TheInstructionVideoOpensFromResource117AndShowsItsPicture)
+{
+    Animation* a = Make(800, 600, 2400);
+    a->SetRect(RECT{0, 0, 800, 600});
+    ASSERT_TRUE(a->OpenResource(117));
+    EXPECT_EQ(a->GetSourceRect(), (RECT{0, 0, 800, 600}));
+    const TextureEntry* entry = g_engine->Entry(static_cast<unsigned>(a->GetTexture()));
+    EXPECT_EQ(entry->texWidth, 1024);
+    EXPECT_EQ(entry->texHeight, 1024);
+    startCounter = clock->Counter();
+    a->Start();
+    Pass();
+    for (int f = 1; f <= 3; ++f)
+        At(f * 2400);
+    const auto frame = platform::headless::ReadFrame();
+    const auto lit = std::count_if(frame.pixels.begin(), frame.pixels.end(),
+                                   [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; });
+    EXPECT_GT(lit, 800 * 600 / 2);
+    EXPECT_EQ(ends, 0);
 }
 
 TEST_F(Video, DamagedStreamsRaiseTheirErrorOrEndTheAnimation)
