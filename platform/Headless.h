@@ -46,8 +46,10 @@ void PushMouseWheel(int notches);
 void PushKey(UINT virtualKey, bool down);
 // Typed text (UTF-8), as the text-input events of a keyboard layout deliver it.
 void PushText(const std::string& utf8);
-// Window-manager events.
-enum class WindowEvent { Close, Minimize, Restore, Hide, Show, Expose };
+// Window-manager events; Leave is the pointer leaving the window.
+enum class WindowEvent { Close, Minimize, Restore, Hide, Show, Expose, Leave };
 void PushWindowEvent(WindowEvent event);
+// SDL's report that the renderer lost its device (a display reset, a driver restart).
+void PushDeviceReset();
 
 }

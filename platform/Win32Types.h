@@ -24,6 +24,11 @@ inline constexpr HRESULT S_FALSE = 1;
 constexpr bool SUCCEEDED(HRESULT result) { return result >= 0; }
 constexpr bool FAILED(HRESULT result) { return result < 0; }
 
+// Results of the wait functions.
+inline constexpr DWORD WAIT_OBJECT_0 = 0;
+inline constexpr DWORD WAIT_TIMEOUT = 258;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+
 struct RECT {
     LONG left = 0;
     LONG top = 0;

@@ -41,6 +41,9 @@ inline constexpr UINT PM_REMOVE = 1;
 inline constexpr DWORD QS_ALLEVENTS = 0x04BF;
 inline constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;
 inline constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
+inline constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+inline constexpr int SW_HIDE = 0;
+inline constexpr UINT PM_NOREMOVE = 0;
 inline constexpr DWORD ERROR_NO_DISPLAY = 1;   // no video device: the exit code the program ends with
 
 // Window class and window.

@@ -137,8 +137,9 @@ TEST_F(Buttons, ViewsHoldExactlyOneReferenceToTheirTexture)
     picture->SetTexture(L"btnNuv");
     EXPECT_EQ(g_engine->Entry(slot)->refCount, before);
     // Setting a texture resets the source rectangle but not the control's own rectangle.
-    MakeSolidTexture(L"wide", 90, 10, 0xFFFFFFFF);
+    const unsigned wide = MakeSolidTexture(L"wide", 90, 10, 0xFFFFFFFF);
     picture->SetTexture(L"wide");
+    g_engine->Release(wide);   // the view now holds the only reference
     EXPECT_EQ(picture->GetSourceRect(), (RECT{0, 0, 90, 10}));
     EXPECT_EQ(picture->GetRect(), (RECT{0, 0, 40, 20}));
     picture->Close();

@@ -1,0 +1,28 @@
+// Where the render device draws: the screen, or (for tests) a software renderer over a memory frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // A renderer drawing `width` x `height` pixels for `window`; null, with the reason in `error`, on failure.
+    virtual SDL_Renderer* CreateRenderer(SDL_Window* window, int width, int height, std::string& error) = 0;
+    virtual void DestroyRenderer(SDL_Renderer* renderer) = 0;
+    // Shows the finished frame.
+    virtual void Present(SDL_Renderer* renderer) = 0;
+    // Bytes all textures together may take; negative: unlimited.
+    virtual long long VideoMemoryBudget() const = 0;
+};
+
+// The backend in use (the screen unless another was installed).
+Backend& CurrentBackend();
+// Installs a backend; null goes back to the screen.
+void InstallBackend(std::unique_ptr<Backend> backend);
+
+}

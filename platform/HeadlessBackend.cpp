@@ -1,0 +1,66 @@
+// Software rendering into ARGB8888 memory; presenting copies the frame out for the tests.
+#include "platform/HeadlessBackend.h"
+
+#include <cstring>
+
+namespace platform {
+
+HeadlessBackend::~HeadlessBackend()
+{
+    for (auto& [renderer, surface] : m_surfaces) {
+        SDL_DestroyRenderer(renderer);
+        SDL_FreeSurface(surface);
+    }
+}
+
+SDL_Renderer* HeadlessBackend::CreateRenderer(SDL_Window*, int width, int height, std::string& error)
+{
+    if (m_failures > 0) {
+        --m_failures;
+        error = "device creation refused (test fault)";
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        error = SDL_GetError();
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    m_surfaces.emplace(renderer, surface);
+    return renderer;
+}
+
+void HeadlessBackend::DestroyRenderer(SDL_Renderer* renderer)
+{
+    const auto it = m_surfaces.find(renderer);
+    SDL_DestroyRenderer(renderer);
+    if (it != m_surfaces.end()) {
+        SDL_FreeSurface(it->second);
+        m_surfaces.erase(it);
+    }
+}
+
+void HeadlessBackend::Present(SDL_Renderer* renderer)
+{
+    // Presenting runs the renderer's queued drawing into the surface.
+    SDL_RenderPresent(renderer);
+    const auto it = m_surfaces.find(renderer);
+    if (it == m_surfaces.end())
+        return;
+    SDL_Surface* surface = it->second;
+    m_frame.width = surface->w;
+    m_frame.height = surface->h;
+    m_frame.pixels.resize(static_cast<std::size_t>(surface->w) * surface->h);
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(&m_frame.pixels[static_cast<std::size_t>(y) * surface->w],
+                    static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch,
+                    static_cast<std::size_t>(surface->w) * 4);
+    ++m_presents;
+}
+
+}

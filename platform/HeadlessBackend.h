@@ -1,0 +1,33 @@
+// The test backend: SDL's software renderer over a memory surface, the frame kept for reading back,
+// and device faults on request.
+#pragma once
+
+#include "platform/Backend.h"
+#include "platform/Headless.h"
+
+#include <map>
+
+namespace platform {
+
+class HeadlessBackend final : public Backend {
+public:
+    ~HeadlessBackend() override;
+    SDL_Renderer* CreateRenderer(SDL_Window* window, int width, int height, std::string& error) override;
+    void DestroyRenderer(SDL_Renderer* renderer) override;
+    void Present(SDL_Renderer* renderer) override;
+    long long VideoMemoryBudget() const override { return m_budget; }
+
+    void FailCreation(int times) { m_failures = times; }
+    void SetBudget(long long bytes) { m_budget = bytes; }
+    const headless::Frame& LastFrame() const { return m_frame; }
+    int PresentCount() const { return m_presents; }
+
+private:
+    std::map<SDL_Renderer*, SDL_Surface*> m_surfaces;
+    int m_failures = 0;
+    long long m_budget = -1;
+    headless::Frame m_frame;
+    int m_presents = 0;
+};
+
+}

@@ -1,0 +1,16 @@
+// The real backend: an accelerated (or any) SDL renderer for the window, presented with the display.
+#pragma once
+
+#include "platform/Backend.h"
+
+namespace platform {
+
+class ScreenBackend final : public Backend {
+public:
+    SDL_Renderer* CreateRenderer(SDL_Window* window, int width, int height, std::string& error) override;
+    void DestroyRenderer(SDL_Renderer* renderer) override;
+    void Present(SDL_Renderer* renderer) override;
+    long long VideoMemoryBudget() const override { return -1; }
+};
+
+}

@@ -1,0 +1,394 @@
+// Drawing of the program's quads with SDL_RenderGeometry, the viewport as SDL's clip rectangle, and the
+// bookkeeping that lets textures and buffers outlive the device safely.
+#include "platform/SdlRenderDevice.h"
+
+#include "platform/Backend.h"
+#include "platform/MemoryVertexBuffer.h"
+#include "platform/SdlTexture.h"
+#include "platform/WindowSystem.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+constexpr DWORD kQuadFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr UINT kQuadVertexSize = 28;
+
+struct QuadVertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+static_assert(sizeof(QuadVertex) == kQuadVertexSize);
+
+std::vector<SdlRenderDevice*>& Devices()
+{
+    static std::vector<SdlRenderDevice*> devices;
+    return devices;
+}
+
+SDL_Color ToSdlColour(D3DCOLOR c)
+{
+    return SDL_Color{static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8), static_cast<Uint8>(c),
+                     static_cast<Uint8>(c >> 24)};
+}
+
+float Distance(const QuadVertex& a, const QuadVertex& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+}
+
+HRESULT SdlRenderDevice::Create(HWND window, D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice9** device)
+{
+    *device = nullptr;
+    auto& windows = WindowSystem::Instance();
+    SDL_Window* sdlWindow = windows.AttachDevice(window);
+    if (!sdlWindow)
+        return D3DERR_INVALIDCALL;
+    // A zero back-buffer size means the window's client size.
+    if (parameters.BackBufferWidth == 0)
+        parameters.BackBufferWidth = static_cast<UINT>(window->width);
+    if (parameters.BackBufferHeight == 0)
+        parameters.BackBufferHeight = static_cast<UINT>(window->height);
+    const int width = static_cast<int>(parameters.BackBufferWidth);
+    const int height = static_cast<int>(parameters.BackBufferHeight);
+    std::string error;
+    SDL_Renderer* renderer = CurrentBackend().CreateRenderer(sdlWindow, width, height, error);
+    if (!renderer) {
+        std::fprintf(stderr, "Не удалось создать устройство отображения: %s\n", error.c_str());
+        windows.DetachDevice(window);
+        return D3DERR_NOTAVAILABLE;
+    }
+    // Every coordinate stays in the back buffer's space, scaled and letter-boxed to the real output.
+    SDL_RenderSetLogicalSize(renderer, width, height);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    auto* created = new SdlRenderDevice(window, renderer, width, height);
+    Devices().push_back(created);
+    *device = created;
+    return D3D_OK;
+}
+
+void SdlRenderDevice::MarkAllLost()
+{
+    for (SdlRenderDevice* device : Devices())
+        device->m_lost = true;
+}
+
+void SdlRenderDevice::ShutdownAll()
+{
+    for (SdlRenderDevice* device : Devices())
+        device->Teardown();
+}
+
+SdlRenderDevice::SdlRenderDevice(HWND window, SDL_Renderer* renderer, int width, int height)
+    : m_window(window), m_renderer(renderer), m_width(width), m_height(height)
+{
+    m_viewport.Width = static_cast<DWORD>(width);
+    m_viewport.Height = static_cast<DWORD>(height);
+}
+
+SdlRenderDevice::~SdlRenderDevice()
+{
+    Teardown();
+    std::erase(Devices(), this);
+}
+
+void SdlRenderDevice::Teardown()
+{
+    // SDL destroys a renderer's textures with it, so textures let go of theirs first.
+    for (SdlTexture* texture : m_textures)
+        texture->Orphan();
+    for (MemoryVertexBuffer* buffer : m_buffers)
+        buffer->Orphan();
+    m_textures.clear();
+    m_buffers.clear();
+    m_texture = nullptr;
+    m_stream = nullptr;
+    if (m_renderer) {
+        CurrentBackend().DestroyRenderer(m_renderer);
+        m_renderer = nullptr;
+    }
+    if (m_window) {
+        WindowSystem::Instance().DetachDevice(m_window);
+        m_window = nullptr;
+    }
+    m_lost = true;
+}
+
+ULONG SdlRenderDevice::Release()
+{
+    assert(m_references > 0);
+    const ULONG left = --m_references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void SdlRenderDevice::Forget(SdlTexture& texture)
+{
+    m_textures.erase(&texture);
+    if (m_texture == &texture)
+        m_texture = nullptr;
+}
+
+void SdlRenderDevice::Forget(MemoryVertexBuffer& buffer)
+{
+    m_buffers.erase(&buffer);
+    if (m_stream == &buffer)
+        m_stream = nullptr;
+}
+
+HRESULT SdlRenderDevice::TestCooperativeLevel() { return m_lost || !m_renderer ? D3DERR_DEVICELOST : D3D_OK; }
+
+HRESULT SdlRenderDevice::CreateTexture(UINT width, UINT height, UINT, DWORD, D3DFORMAT format, D3DPOOL,
+                                       IDirect3DTexture9** texture, void*)
+{
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (!m_renderer)
+        return D3DERR_INVALIDCALL;
+    SdlTexture* created = nullptr;
+    const HRESULT result = SdlTexture::Create(*this, m_renderer, width, height, format, &created);
+    if (result != D3D_OK)
+        return result;
+    m_textures.insert(created);
+    *texture = created;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9** buffer,
+                                            void*)
+{
+    if (!buffer)
+        return D3DERR_INVALIDCALL;
+    *buffer = nullptr;
+    if (length == 0)
+        return D3DERR_INVALIDCALL;
+    auto* created = new MemoryVertexBuffer(*this, length);
+    m_buffers.insert(created);
+    *buffer = created;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::GetViewport(D3DVIEWPORT9* viewport)
+{
+    if (!viewport)
+        return D3DERR_INVALIDCALL;
+    *viewport = m_viewport;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::SetViewport(const D3DVIEWPORT9* viewport)
+{
+    if (!viewport)
+        return D3DERR_INVALIDCALL;
+    const auto right = static_cast<long long>(viewport->X) + viewport->Width;
+    const auto bottom = static_cast<long long>(viewport->Y) + viewport->Height;
+    if (right > m_width || bottom > m_height)
+        return D3DERR_INVALIDCALL;
+    m_viewport = *viewport;
+    if (!m_renderer)
+        return D3D_OK;
+    // The viewport only clips: pre-transformed vertices are screen positions, so the origin stays.
+    if (ViewportIsWhole()) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+    } else if (m_viewport.Width > 0 && m_viewport.Height > 0) {
+        const SDL_Rect clip{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
+                            static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
+        SDL_RenderSetClipRect(m_renderer, &clip);
+    }
+    return D3D_OK;
+}
+
+bool SdlRenderDevice::ViewportIsWhole() const
+{
+    return m_viewport.X == 0 && m_viewport.Y == 0 && m_viewport.Width == static_cast<DWORD>(m_width)
+        && m_viewport.Height == static_cast<DWORD>(m_height);
+}
+
+HRESULT SdlRenderDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float, DWORD)
+{
+    if (!(flags & D3DCLEAR_TARGET))
+        return D3D_OK;
+    if (!m_renderer)
+        return D3DERR_INVALIDCALL;
+    const SDL_Color c = ToSdlColour(colour);
+    SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    const SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
+                            static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
+    if (count == 0 || !rects) {
+        // A whole-target clear also blanks the letter-box bars outside the logical frame.
+        if (ViewportIsWhole())
+            SDL_RenderClear(m_renderer);
+        else if (!SDL_RectEmpty(&viewport))
+            SDL_RenderFillRect(m_renderer, &viewport);
+    } else {
+        for (DWORD i = 0; i < count; ++i) {
+            const SDL_Rect r{rects[i].left, rects[i].top, rects[i].right - rects[i].left,
+                             rects[i].bottom - rects[i].top};
+            SDL_Rect inside;
+            if (SDL_IntersectRect(&r, &viewport, &inside))
+                SDL_RenderFillRect(m_renderer, &inside);
+        }
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::BeginScene()
+{
+    if (m_inScene)
+        return D3DERR_INVALIDCALL;
+    m_inScene = true;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::EndScene()
+{
+    if (!m_inScene)
+        return D3DERR_INVALIDCALL;
+    m_inScene = false;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
+{
+    if (m_lost || !m_renderer)
+        return D3DERR_DEVICELOST;
+    CurrentBackend().Present(m_renderer);
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    m_renderStates[state] = value;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
+{
+    m_stageStates[{stage, type}] = value;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
+{
+    m_samplerStates[{sampler, type}] = value;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::SetVertexShader(void* shader) { return shader ? D3DERR_INVALIDCALL : D3D_OK; }
+
+HRESULT SdlRenderDevice::SetFVF(DWORD fvf)
+{
+    m_fvf = fvf;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
+{
+    if (stream != 0)
+        return D3DERR_INVALIDCALL;
+    auto* ours = dynamic_cast<MemoryVertexBuffer*>(buffer);
+    if (buffer && (!ours || ours->Device() != this))
+        return D3DERR_INVALIDCALL;
+    m_stream = ours;
+    m_streamOffset = offset;
+    m_streamStride = stride;
+    return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::SetTexture(DWORD stage, IDirect3DTexture9* texture)
+{
+    if (stage != 0)
+        return D3DERR_INVALIDCALL;
+    auto* ours = dynamic_cast<SdlTexture*>(texture);
+    if (texture && (!ours || ours->Device() != this))
+        return D3DERR_INVALIDCALL;
+    m_texture = ours;
+    return D3D_OK;
+}
+
+SDL_ScaleMode SdlRenderDevice::ScaleModeFor(float quadWidth, float quadHeight, float sourceWidth,
+                                            float sourceHeight) const
+{
+    const auto filterMode = [this](D3DSAMPLERSTATETYPE type) {
+        const auto it = m_samplerStates.find({0, type});
+        const DWORD filter = it == m_samplerStates.end() ? D3DTEXF_POINT : it->second;
+        return filter >= D3DTEXF_LINEAR ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+    };
+    constexpr float kTolerance = 0.01f;
+    const float rx = sourceWidth > 0 ? quadWidth / sourceWidth : 1.0f;
+    const float ry = sourceHeight > 0 ? quadHeight / sourceHeight : 1.0f;
+    if (rx > 1 + kTolerance || ry > 1 + kTolerance)
+        return filterMode(D3DSAMP_MAGFILTER);
+    if (rx < 1 - kTolerance || ry < 1 - kTolerance)
+        return filterMode(D3DSAMP_MINFILTER);
+    // Pixel for pixel in the back buffer: exact, unless letter-boxing scales the output.
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    const bool scaled = std::fabs(scaleX - 1) > kTolerance || std::fabs(scaleY - 1) > kTolerance;
+    return scaled ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+}
+
+HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
+    if (type != D3DPT_TRIANGLEFAN || primitiveCount == 0 || !m_renderer || !m_stream || m_fvf != kQuadFvf
+        || m_streamStride < kQuadVertexSize)
+        return D3DERR_INVALIDCALL;
+    const std::size_t vertexCount = static_cast<std::size_t>(primitiveCount) + 2;
+    const auto& bytes = m_stream->Bytes();
+    const std::size_t first = m_streamOffset + static_cast<std::size_t>(startVertex) * m_streamStride;
+    if (first + (vertexCount - 1) * m_streamStride + kQuadVertexSize > bytes.size())
+        return D3DERR_INVALIDCALL;
+    if (m_viewport.Width == 0 || m_viewport.Height == 0)
+        return D3D_OK;
+
+    std::vector<QuadVertex> quad(vertexCount);
+    for (std::size_t i = 0; i < vertexCount; ++i)
+        std::memcpy(&quad[i], bytes.data() + first + i * m_streamStride, kQuadVertexSize);
+    std::vector<SDL_Vertex> vertices(vertexCount);
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        // The program shifts by -0.5 to hit texel centres the Direct3D way; SDL maps pixel edges.
+        vertices[i].position = SDL_FPoint{quad[i].x + 0.5f, quad[i].y + 0.5f};
+        vertices[i].color = ToSdlColour(quad[i].colour);
+        vertices[i].tex_coord = SDL_FPoint{quad[i].u, quad[i].v};
+    }
+    std::vector<int> indices;
+    indices.reserve(static_cast<std::size_t>(primitiveCount) * 3);
+    for (int i = 1; i <= static_cast<int>(primitiveCount); ++i)
+        indices.insert(indices.end(), {0, i, i + 1});
+
+    SDL_Texture* texture = m_texture ? m_texture->Native() : nullptr;
+    if (texture) {
+        const float sourceWidth = std::fabs(quad[1].u - quad[0].u) * static_cast<float>(m_texture->Width())
+            + std::fabs(quad[1].v - quad[0].v) * static_cast<float>(m_texture->Height());
+        const float sourceHeight = std::fabs(quad[2].v - quad[1].v) * static_cast<float>(m_texture->Height())
+            + std::fabs(quad[2].u - quad[1].u) * static_cast<float>(m_texture->Width());
+        const SDL_ScaleMode mode = ScaleModeFor(Distance(quad[0], quad[1]), Distance(quad[1], quad[2]),
+                                                sourceWidth, sourceHeight);
+        SDL_ScaleMode current = SDL_ScaleModeNearest;
+        SDL_GetTextureScaleMode(texture, &current);
+        if (current != mode) {
+            // Some renderers apply the mode at once, also to draws still queued.
+            SDL_RenderFlush(m_renderer);
+            SDL_SetTextureScaleMode(texture, mode);
+        }
+    } else {
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    }
+    if (SDL_RenderGeometry(m_renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                           static_cast<int>(indices.size()))
+        != 0)
+        return D3DERR_INVALIDCALL;
+    return D3D_OK;
+}
+
+}

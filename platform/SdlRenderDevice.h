@@ -1,0 +1,80 @@
+// The render device on an SDL renderer: pre-transformed textured quads, viewport clipping, clearing and
+// presentation, with loss reported as the program expects from a full-screen device.
+#pragma once
+
+#include "platform/RenderDevice.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace platform {
+
+class MemoryVertexBuffer;
+class SdlTexture;
+
+class SdlRenderDevice final : public IDirect3DDevice9 {
+public:
+    // Creates the device for `window`; an error HRESULT and no device on failure.
+    static HRESULT Create(HWND window, D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice9** device);
+    // Every device reports itself lost (the renderer was reset, or a test says so).
+    static void MarkAllLost();
+    // Ends every device's use of SDL (before SDL shuts down); the objects stay valid for Release.
+    static void ShutdownAll();
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, void* sharedHandle) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                               void* sharedHandle) override;
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+    HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirtyRegion) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT SetVertexShader(void* shader) override;
+    HRESULT SetFVF(DWORD fvf) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    ULONG Release() override;
+
+    // A texture or buffer of this device is being deleted.
+    void Forget(SdlTexture& texture);
+    void Forget(MemoryVertexBuffer& buffer);
+
+private:
+    SdlRenderDevice(HWND window, SDL_Renderer* renderer, int width, int height);
+    ~SdlRenderDevice() override;
+    // Releases the renderer and everything made on it; the device stays lost.
+    void Teardown();
+    bool ViewportIsWhole() const;
+    SDL_ScaleMode ScaleModeFor(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight) const;
+
+    HWND m_window;
+    SDL_Renderer* m_renderer;
+    int m_width;
+    int m_height;
+    bool m_lost = false;
+    bool m_inScene = false;
+    ULONG m_references = 1;
+    D3DVIEWPORT9 m_viewport;
+    std::set<SdlTexture*> m_textures;
+    std::set<MemoryVertexBuffer*> m_buffers;
+    SdlTexture* m_texture = nullptr;
+    MemoryVertexBuffer* m_stream = nullptr;
+    UINT m_streamOffset = 0;
+    UINT m_streamStride = 0;
+    DWORD m_fvf = 0;
+    std::map<int, DWORD> m_renderStates;
+    std::map<std::pair<DWORD, int>, DWORD> m_stageStates;
+    std::map<std::pair<DWORD, int>, DWORD> m_samplerStates;
+};
+
+}

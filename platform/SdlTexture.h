@@ -1,0 +1,53 @@
+// A device texture: a system-memory copy of its pixels that Lock hands out, uploaded to an SDL texture
+// on Unlock, and counted against the video-memory budget.
+#pragma once
+
+#include "platform/RenderDevice.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+class SdlRenderDevice;
+
+class SdlTexture final : public IDirect3DTexture9 {
+public:
+    // Creates a texture on `device`'s renderer; D3DERR_OUTOFVIDEOMEMORY beyond the budget.
+    static HRESULT Create(SdlRenderDevice& device, SDL_Renderer* renderer, UINT width, UINT height, D3DFORMAT format,
+                          SdlTexture** texture);
+    // Bytes of all textures alive.
+    static long long MemoryInUse();
+
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    ULONG Release() override;
+
+    SdlRenderDevice* Device() const { return m_device; }
+    // Null once the device is gone.
+    SDL_Texture* Native() const { return m_native; }
+    UINT Width() const { return m_width; }
+    UINT Height() const { return m_height; }
+    // The device is going away and its renderer with it: drop the SDL texture, keep the pixels.
+    void Orphan();
+
+private:
+    SdlTexture(SdlRenderDevice& device, SDL_Texture* native, UINT width, UINT height, D3DFORMAT format);
+    ~SdlTexture() override;
+    long long Bytes() const { return static_cast<long long>(m_width) * m_height * 4; }
+
+    SdlRenderDevice* m_device;
+    SDL_Texture* m_native;
+    UINT m_width;
+    UINT m_height;
+    D3DFORMAT m_format;
+    std::vector<std::uint32_t> m_pixels;
+    bool m_locked = false;
+    SDL_Rect m_lockedRect{};
+    ULONG m_references = 1;
+};
+
+}

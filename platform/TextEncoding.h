@@ -1,0 +1,18 @@
+// Conversions between the program's wide strings, UTF-8 (SDL, the terminal) and UTF-16 code units (WM_CHAR).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Wide text to UTF-8; invalid code points become U+FFFD.
+std::string WideToUtf8(std::wstring_view text);
+// UTF-8 to Unicode code points; malformed sequences become U+FFFD, one per bad byte.
+std::vector<char32_t> DecodeUtf8(std::string_view text);
+// One code point as UTF-16 code units (a surrogate pair above U+FFFF).
+std::vector<std::uint16_t> EncodeUtf16(char32_t codePoint);
+
+}
