@@ -156,35 +156,12 @@ int FontTable::GetGlyphOutlineSize(int font, wchar_t ch)
     return r.outlineSizeCache[ch];
 }
 
-bool FontTable::BuildGlyphPath(GlyphPath& path, wchar_t ch)
+void FontTable::AppendOutline(GlyphPath& path, const std::uint8_t* outline, std::size_t count, int descent)
 {
-    path.Reset();
-    const FontRecord& r = At(path.font);
-    path.cellHeight = r.metrics.tmHeight;
-    const int d = r.metrics.tmDescent;
-    const ABC abc = GetGlyphABC(path.font, ch);
-    path.advance = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
-
-    const std::uint8_t* outline = GetGlyphOutlineData(path.font, ch);
-    const GLYPHMETRICS metrics = GetGlyphMetrics(path.font, ch);
-    const int count = GetGlyphOutlineSize(path.font, ch);
-    if (count < 0)
-        return false;
-    path.glyphOrigin = metrics.gmptGlyphOrigin;
-    path.blackBoxWidth = static_cast<int>(metrics.gmBlackBoxX);
-    path.blackBoxHeight = static_cast<int>(metrics.gmBlackBoxY);
-    path.cellIncrement = POINT{metrics.gmCellIncX, metrics.gmCellIncY};
-
-    // A quadratic record of n points (8n + 4 bytes) gives 2n - 2 vertices, so a curved outline needs up
-    // to about a quarter of its byte count; this is only a first guess, the arrays grow as needed.
-    const std::size_t guess = static_cast<std::size_t>(count) / 8;
-    if (guess >= path.Capacity())
-        path.Reserve(guess + GlyphPath::kInitialCapacity);
-
-    const double dy = d;
+    const double dy = descent;
     auto emit = [&](unsigned command, std::int64_t x, std::int64_t y) { path.Add(command, ToDouble(x), ToDouble(y) + dy); };
 
-    const auto end = static_cast<std::size_t>(count);
+    const std::size_t end = count;
     std::size_t offset = 0;
     while (offset + sizeof(TTPOLYGONHEADER) <= end) {
         TTPOLYGONHEADER header;
@@ -238,6 +215,35 @@ bool FontTable::BuildGlyphPath(GlyphPath& path, wchar_t ch)
         path.Add(GlyphPath::kEndPolygon, 0.0, 0.0);
         offset = polygonEnd;
     }
+
+}
+
+bool FontTable::BuildGlyphPath(GlyphPath& path, wchar_t ch)
+{
+    path.Reset();
+    const FontRecord& r = At(path.font);
+    path.cellHeight = r.metrics.tmHeight;
+    const int d = r.metrics.tmDescent;
+    const ABC abc = GetGlyphABC(path.font, ch);
+    path.advance = abc.abcA + static_cast<int>(abc.abcB) + abc.abcC;
+
+    const std::uint8_t* outline = GetGlyphOutlineData(path.font, ch);
+    const GLYPHMETRICS metrics = GetGlyphMetrics(path.font, ch);
+    const int count = GetGlyphOutlineSize(path.font, ch);
+    if (count < 0)
+        return false;
+    path.glyphOrigin = metrics.gmptGlyphOrigin;
+    path.blackBoxWidth = static_cast<int>(metrics.gmBlackBoxX);
+    path.blackBoxHeight = static_cast<int>(metrics.gmBlackBoxY);
+    path.cellIncrement = POINT{metrics.gmCellIncX, metrics.gmCellIncY};
+
+    // A quadratic record of n points (8n + 4 bytes) gives 2n - 2 vertices, so a curved outline needs up
+    // to about a quarter of its byte count; this is only a first guess, the arrays grow as needed.
+    const std::size_t guess = static_cast<std::size_t>(count) / 8;
+    if (guess >= path.Capacity())
+        path.Reserve(guess + GlyphPath::kInitialCapacity);
+
+    AppendOutline(path, outline, static_cast<std::size_t>(count), d);
 
     if (path.underline) {
         const double top = d / 2;

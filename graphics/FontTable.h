@@ -34,6 +34,10 @@ public:
     // glyph has no outline (the path is empty; advance and cell height are still set).
     bool BuildGlyphPath(GlyphPath& path, wchar_t ch);
 
+    // Appends the polygons of a native outline of `count` bytes to `path`, y moved up by `descent`;
+    // records that would reach past the outline's end are dropped.
+    static void AppendOutline(GlyphPath& path, const std::uint8_t* outline, std::size_t count, int descent);
+
     std::size_t Count() const { return records.size(); }
     const FontRecord& Record(int font) const;
     HDC DeviceContext() const { return dc; }
