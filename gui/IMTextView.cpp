@@ -304,6 +304,10 @@ void IMTextView::Layout(int from)
             }
             E.right = std::max(E.right, g.rect.right);
             E.bottom = std::max(E.bottom, g.rect.bottom);
+            if (wrap) {
+                W = std::max(W, x + w);
+                H = y + hLine;
+            }
         } else {
             hLine = std::max(hLine, h);
             if (!wrap) {
@@ -349,7 +353,7 @@ void IMTextView::Layout(int from)
             candidate = j;
     }
     if (wrap)
-        E = RECT{0, 0, std::max(W, E.right), std::max(H, E.bottom)};
+        E = RECT{0, 0, W, H};
     SetSourceRect(E);
 }
 
