@@ -46,12 +46,6 @@ constexpr MAT2 kIdentity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 
 }
 
-FontRecord::~FontRecord()
-{
-    if (font)
-        DeleteObject(font);
-}
-
 FontTable::~FontTable()
 {
     records.clear();
