@@ -3,15 +3,22 @@
 #include "graphics/IMResourceManager.h"
 
 #include "graphics/GlyphRasteriser.h"
-
+#include "graphics/ImageDecoder.h"
+#include "graphics/JpegDecoder.h"
+#include "graphics/PngDecoder.h"
+#include "graphics/ResourceNumber.h"
 #include "platform/Clock.h"
+#include "platform/EmbeddedResources.h"
+#include "platform/ModuleResources.h"
 #include "platform/Window.h"
 
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <optional>
 
 IMResourceManager* g_engine = nullptr;
 
@@ -34,6 +41,31 @@ float DistanceFromLine(float px, float py, float ax, float ay, float bx, float b
         return 0.0f;
     return std::fabs(ex * (py - ay) - ey * (px - ax)) / length;
 }
+
+const wchar_t* const kBuiltInTextures[] = {
+    L"DefaultBackGround", L"ExitButton", L"PrintButton", L"SaveAsButton", L"RetryButton", L"CloseButton",
+    L"StartPopStartButton", L"EscButton", L"F1Button", L"F12Button", L"SubmitButton", L"OptionsButton",
+    L"CancelButton", L"PrintButtonKlick", L"SaveAsButtonKlick", L"RetryButtonKlick", L"CloseButtonKlick",
+    L"StartPopStartButtonKlick", L"SubmitButtonKlick", L"OptionsButtonKlick", L"CancelButtonKlick",
+    L"PrintButtonNuv", L"SaveAsButtonNuv", L"RetryButtonNuv", L"CloseButtonNuv", L"StartPopStartButtonNuv",
+    L"SubmitButtonNuv", L"OptionsButtonNuv", L"CancelButtonNuv", L"SliderSliderVertical",
+    L"SliderSliderVerticalHover", L"SliderSliderHorizontal", L"SliderSliderHorizontalHover", L"ScrollSlider",
+    L"ScrollSliderHorizontal", L"ScrollBackground", L"ScrollButtonUp", L"ScrollButtonDown",
+    L"CheckBoxUnchecked", L"CheckBoxChecked", L"RadioButtonUnchecked", L"RadioButtonChecked",
+    L"CheckBoxDisUnchecked", L"CheckBoxDisChecked", L"RadioButtonDisUnchecked", L"RadioButtonDisChecked",
+    L"EditBarBackGround", L"EditBarCornerLT", L"EditBarCornerRT", L"EditBarCornerLB", L"EditBarCornerRB",
+    L"EditBarBorderL", L"EditBarBorderR", L"EditBarBorderT", L"EditBarBorderB", L"EditBarKaretka",
+    L"SelectionMask",
+};
+static_assert(std::size(kBuiltInTextures) == 57);
+
+// The optional library of further numbered pictures, loaded as data only while one lookup needs it.
+constexpr const wchar_t* kAnimationLibrary = L"Animations.dll";
+
+struct LibraryRelease {
+    void operator()(PlatformModule* module) const { FreeLibrary(module); }
+};
+using LoadedLibrary = std::unique_ptr<PlatformModule, LibraryRelease>;
 
 }
 
@@ -61,13 +93,25 @@ void IMResourceManager::Startup(HWND window, bool windowed)
         g_engine = nullptr;
         throw EngineError("Не могу создать устройство Direct3D");
     }
-    // The built-in skins are registered here once the picture decoders exist.
+    // The built-in skins take the first slots of the fresh table, in their fixed order.
+    const std::span<const wchar_t* const> names = BuiltInTextureNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(names[i]);
+        const unsigned slot = g_engine->LoadTextureFromMemory(names[i], data.data(), data.size());
+        if (slot != i)
+            OutputDebugStringW(std::wstring(L"Built-in texture ") + names[i] + L" did not get slot " +
+                               std::to_wstring(i) + L"\n");
+    }
 }
+
+std::span<const wchar_t* const> IMResourceManager::BuiltInTextureNames() { return kBuiltInTextures; }
 
 void IMResourceManager::Shutdown()
 {
     if (!g_engine)
         return;
+    for (const wchar_t* name : BuiltInTextureNames())
+        g_engine->ReleaseByName(name);
     OutputDebugStringW(g_engine->FrameRateTrace());
     delete g_engine;
     g_engine = nullptr;
@@ -490,6 +534,109 @@ void IMResourceManager::WritePixels(unsigned slot, const PixelWriter& writer)
     }
     writer(static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, entry->imageRect.bottom);
     entry->texture->UnlockRect(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+unsigned IMResourceManager::RegisterDecoded(const std::wstring& name, ImageDecoder* decoder, bool& noTexture)
+{
+    noTexture = false;
+    if (!decoder || !decoder->ReadHeader())
+        return slotCount;
+    bool filled = false;
+    const unsigned slot = RegisterTexture(name, decoder->Width(), decoder->Height(), D3DFMT_A8R8G8B8,
+                                          [&](IDirect3DTexture9* texture, int, int) {
+                                              filled = true;
+                                              D3DLOCKED_RECT locked;
+                                              if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+                                                  return false;
+                                              const bool ok = decoder->ReadPixels(
+                                                  static_cast<std::uint8_t*>(locked.pBits), locked.Pitch);
+                                              texture->UnlockRect(0);
+                                              return ok;
+                                          });
+    // The picture was readable but no texture could be made for it: a placeholder would not fit either.
+    noTexture = slot == slotCount && !filled;
+    return slot;
+}
+
+unsigned IMResourceManager::RegisterFirstDecoded(const std::wstring& name, std::initializer_list<DecoderMaker> makers)
+{
+    for (const DecoderMaker& make : makers) {
+        const std::unique_ptr<ImageDecoder> decoder = make();
+        bool noTexture = false;
+        const unsigned slot = RegisterDecoded(name, decoder.get(), noTexture);
+        if (slot != slotCount || noTexture)
+            return slot;
+    }
+    OutputDebugStringW(L"No picture decodes for texture " + name + L"; a placeholder stands in for it\n");
+    return RegisterPlaceholder(name);
+}
+
+unsigned IMResourceManager::RegisterPlaceholder(const std::wstring& name)
+{
+    return RegisterTexture(name, kPlaceholderSize, kPlaceholderSize, D3DFMT_A8R8G8B8,
+                           [](IDirect3DTexture9* texture, int, int) {
+                               D3DLOCKED_RECT locked;
+                               if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+                                   return false;
+                               auto* bits = static_cast<std::uint8_t*>(locked.pBits);
+                               for (int y = 0; y < kPlaceholderSize; ++y)
+                                   for (int x = 0; x < kPlaceholderSize; ++x) {
+                                       const D3DCOLOR c = ((x / 4 + y / 4) % 2 == 0) ? kPlaceholderColour : 0xFF000000u;
+                                       std::memcpy(bits + y * locked.Pitch + x * 4, &c, 4);
+                                   }
+                               texture->UnlockRect(0);
+                               return true;
+                           });
+}
+
+unsigned IMResourceManager::LoadTextureFromMemory(const std::wstring& name, const void* data, std::size_t size)
+{
+    const unsigned found = FindTexture(name);
+    if (found != slotCount) {
+        ++slots[found]->refCount;
+        return found;
+    }
+    const std::span<const std::uint8_t> bytes(static_cast<const std::uint8_t*>(data), data ? size : 0);
+    return RegisterFirstDecoded(name, {[&] { return std::unique_ptr<ImageDecoder>(PngDecoder::FromMemory(bytes)); },
+                                       [&] { return std::unique_ptr<ImageDecoder>(JpegDecoder::FromMemory(bytes)); }});
+}
+
+unsigned IMResourceManager::LoadTexture(const std::wstring& name)
+{
+    const unsigned found = FindTexture(name);
+    if (found != slotCount) {
+        ++slots[found]->refCount;
+        return found;
+    }
+    const std::optional<WORD> number = graphics::ResourceNumber(name);
+    if (!number)
+        return RegisterFirstDecoded(name, {[&] { return std::unique_ptr<ImageDecoder>(PngDecoder::FromFile(name)); },
+                                           [&] { return std::unique_ptr<ImageDecoder>(JpegDecoder::FromFile(name)); }});
+
+    // The program's own resources first; the library only for numbers the program lacks, and it stays loaded
+    // until both decoders have had their turn on its data.
+    HMODULE owner = nullptr;
+    LoadedLibrary library;
+    HRSRC resource = FindResourceW(nullptr, MAKEINTRESOURCEW(*number), RT_RCDATA);
+    if (!resource) {
+        library.reset(LoadLibraryExW(kAnimationLibrary, nullptr, LOAD_LIBRARY_AS_DATAFILE));
+        if (library) {
+            owner = library.get();
+            resource = FindResourceW(owner, MAKEINTRESOURCEW(*number), RT_RCDATA);
+        }
+    }
+    if (!resource) {
+        OutputDebugStringW(L"No resource " + std::to_wstring(*number) + L" for texture " + name + L"\n");
+        return RegisterFirstDecoded(name, {});
+    }
+    std::span<const std::uint8_t> bytes;
+    if (const void* data = LockResource(LoadResource(owner, resource)))
+        bytes = {static_cast<const std::uint8_t*>(data), SizeofResource(owner, resource)};
+    return RegisterFirstDecoded(name, {[&] { return std::unique_ptr<ImageDecoder>(PngDecoder::FromMemory(bytes)); },
+                                       [&] { return std::unique_ptr<ImageDecoder>(JpegDecoder::FromMemory(bytes)); }});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,11 +7,15 @@
 #include "platform/RenderDevice.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
-#include <stdexcept>
 #include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+class ImageDecoder;
 
 class IMResourceManager : public CSoundSystem {
 public:
@@ -31,10 +35,21 @@ public:
     void DrawTexture(unsigned slot, const RECT& dst, const RECT* src, D3DCOLOR colour, float angle);
 
     // Texture table. Slots are stable while their entry lives; unknown names give SlotCount().
-    // Registers a PNG or JPEG image held in memory under `name` (or adds a reference if it is known).
+    // Registers a PNG or JPEG image of `size` bytes at `data` under `name` (or adds a reference if the name
+    // is known); nothing beyond the `size` bytes is read. Data that decodes as neither is registered as the
+    // placeholder. The slot count only when no texture could be made at all (video memory exhausted).
     unsigned LoadTextureFromMemory(const std::wstring& name, const void* data, std::size_t size);
-    // Registers the image a name stands for: a resource number, or else a file path.
+    // Registers the image a name stands for: a name that is entirely a decimal integer is a resource number,
+    // looked up in the program and then in "Animations.dll"; any other name is a file path. Pictures are
+    // decoded as PNG, else as JPEG; when neither yields one, the placeholder is registered under the name,
+    // so the caller always has a slot to draw and query. The slot count as for LoadTextureFromMemory.
     unsigned LoadTexture(const std::wstring& name);
+    // The placeholder: a 16 × 16 checkerboard of 4-pixel squares, kPlaceholderColour at the top left and
+    // opaque black beside it.
+    static constexpr int kPlaceholderSize = 16;
+    static constexpr D3DCOLOR kPlaceholderColour = 0xFFFF00FF;
+    // The built-in skins, in the order Startup registers them into slots 0, 1, ... and Shutdown releases them.
+    static std::span<const wchar_t* const> BuiltInTextureNames();
     unsigned CreateBlankTexture(const std::wstring& name, int width, int height, D3DFORMAT format);
     unsigned FindTexture(const std::wstring& name) const;
     unsigned AddRef(unsigned slot);
@@ -106,6 +121,10 @@ private:
     IMResourceManager() = default;
     IDirect3DTexture9* CreateDeviceTexture(int texWidth, int texHeight, D3DFORMAT format);
     bool EvictOneExcept(const std::wstring& name);
+    using DecoderMaker = std::function<std::unique_ptr<ImageDecoder>()>;
+    unsigned RegisterDecoded(const std::wstring& name, ImageDecoder* decoder, bool& noTexture);
+    unsigned RegisterFirstDecoded(const std::wstring& name, std::initializer_list<DecoderMaker> makers);
+    unsigned RegisterPlaceholder(const std::wstring& name);
     void BackupTexture(unsigned slot);
     void DestroyEntry(unsigned slot);
 };

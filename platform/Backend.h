@@ -18,6 +18,8 @@ public:
     virtual void Present(SDL_Renderer* renderer) = 0;
     // Bytes all textures together may take; negative: unlimited.
     virtual long long VideoMemoryBudget() const = 0;
+    // Whether windows may open on the named SDL video driver.
+    virtual bool AcceptsVideoDriver(const std::string& driver) const = 0;
 };
 
 // The backend in use (the screen unless another was installed).

@@ -16,6 +16,7 @@ public:
     void DestroyRenderer(SDL_Renderer* renderer) override;
     void Present(SDL_Renderer* renderer) override;
     long long VideoMemoryBudget() const override { return m_budget; }
+    bool AcceptsVideoDriver(const std::string&) const override { return true; }
 
     void FailCreation(int times) { m_failures = times; }
     void SetBudget(long long bytes) { m_budget = bytes; }

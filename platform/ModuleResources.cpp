@@ -3,6 +3,8 @@
 // that resources may be opened from any thread.
 #include "platform/ModuleResources.h"
 
+#include "platform/TextEncoding.h"
+
 #include "platform/EmbeddedResources.h"
 #include "platform/PeFile.h"
 
@@ -63,31 +65,7 @@ void Trace(const char* function, const std::string& path, const std::string& pro
 }
 
 // Paths are wide strings of code points; the file system wants UTF-8.
-std::optional<std::string> ToUtf8(const wchar_t* text)
-{
-    std::string out;
-    for (; *text; ++text) {
-        const auto c = static_cast<std::uint32_t>(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-            return std::nullopt;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::optional<std::string> ToUtf8(const wchar_t* text) { return platform::WideToUtf8Strict(text); }
 
 std::optional<std::string> ExecutableDirectory()
 {

@@ -30,6 +30,15 @@ void AppendUtf8(std::string& out, char32_t c)
 }
 }
 
+std::optional<std::string> WideToUtf8Strict(std::wstring_view text)
+{
+    for (const wchar_t c : text) {
+        if (!IsScalar(static_cast<char32_t>(c)))
+            return std::nullopt;
+    }
+    return WideToUtf8(text);
+}
+
 std::string WideToUtf8(std::wstring_view text)
 {
     std::string out;

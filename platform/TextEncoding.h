@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@ namespace platform {
 
 // Wide text to UTF-8; invalid code points become U+FFFD.
 std::string WideToUtf8(std::wstring_view text);
+// Wide text to UTF-8, or nothing when it holds a value that is not a character (for file names).
+std::optional<std::string> WideToUtf8Strict(std::wstring_view text);
 // UTF-8 to Unicode code points; malformed sequences become U+FFFD, one per bad byte.
 std::vector<char32_t> DecodeUtf8(std::string_view text);
 // One code point as UTF-16 code units (a surrogate pair above U+FFFF).

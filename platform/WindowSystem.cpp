@@ -2,6 +2,8 @@
 // destruction that outlives the render device, and the pump from SDL's event queue into messages.
 #include "platform/WindowSystem.h"
 
+#include "platform/Backend.h"
+
 #include "platform/TextEncoding.h"
 #include "platform/WindowIcon.h"
 
@@ -65,6 +67,13 @@ HWND WindowSystem::Create(const std::wstring& className, const std::wstring& tit
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Не удалось открыть окно: %s\n", SDL_GetError());
+        SetLastError(ERROR_NO_DISPLAY);
+        return nullptr;
+    }
+    if (const char* driver = SDL_GetCurrentVideoDriver(); !CurrentBackend().AcceptsVideoDriver(driver ? driver : "")) {
+        std::fprintf(stderr, "Не удалось открыть окно: нет дисплея (SDL выбрал видеодрайвер «%s»)\n",
+                     driver ? driver : "");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         SetLastError(ERROR_NO_DISPLAY);
         return nullptr;
     }

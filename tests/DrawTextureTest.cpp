@@ -167,6 +167,9 @@ TEST_F(DrawTexture, TexturesReturnAfterDeviceLoss)
 
 TEST_F(DrawTexture, ExhaustedVideoMemoryEvictsTheFirstOtherResidentTexture)
 {
+    // Only the two textures made here are resident, so the first of them is the first to go.
+    for (unsigned slot = 0; slot < g_engine->SlotCount(); ++slot)
+        g_engine->DropTexture(slot);
     const unsigned first = MakeSolid(L"first", 64, 64, 0xFFFF0000);
     const unsigned second = MakeSolid(L"second", 64, 64, 0xFF00FF00);
     platform::headless::SetVideoMemoryBudget(platform::headless::VideoMemoryInUse());

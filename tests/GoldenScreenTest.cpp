@@ -1,4 +1,4 @@
-// A small composed screen (background, picture, Cyrillic label, a button in each look with captions)
+// A small composed screen (the built-in background, a picture, Cyrillic label, a button in each look with captions)
 // rendered on the software device and compared with a stored image within a small tolerance.
 // DORVELIN_UPDATE_GOLDEN=1 rewrites the stored image; on a mismatch the frame and a difference image
 // are written to the test-output folder.
@@ -46,7 +46,6 @@ class GoldenScreen : public HeadlessProgram {};
 
 TEST_F(GoldenScreen, ComposedScreenMatchesTheStoredImage)
 {
-    MakeTexture(L"GoldenBackground", 800, 600, [](int, int y) { return Argb(255, 0xDD - y / 8, 0xE8 - y / 10, 0xF4 - y / 16); });
     MakeTexture(L"GoldenPicture", 96, 96, [](int x, int y) {
         const double d = std::hypot(x - 47.5, y - 47.5);
         const int alpha = static_cast<int>(std::clamp(44.0 - d, 0.0, 1.0) * 255);
@@ -57,7 +56,9 @@ TEST_F(GoldenScreen, ComposedScreenMatchesTheStoredImage)
     MakeButtonTexture(L"GoldenButtonNuv", 0x4A, 0x9B, 0xF0);
     MakeButtonTexture(L"GoldenButtonKlick", 0x25, 0x55, 0x90);
 
-    window->CreatePicture(0, 0, L"GoldenBackground");
+    IMStaticPictureBase<IMTextureView>* background = window->CreatePicture(0, 0, L"DefaultBackGround");
+    ASSERT_EQ(g_engine->Entry(static_cast<unsigned>(background->GetTexture()))->name, L"DefaultBackGround");
+    background->Resize(800, 600);
     window->CreatePicture(640, 40, L"GoldenPicture");
     IMStaticPictureBase<IMTextView>* title = window->CreateText(60, 60, L"Упражнение «Дорвелин»");
     title->SetTextColour(0xFF072134);

@@ -162,6 +162,14 @@ TEST_F(TextViews, InsertDeleteAndEmptyText)
 
 TEST_F(TextViews, SameTextSharesGlyphTexturesAndReferencesGoWithTheViews)
 {
+    auto heldNames = [] {
+        std::vector<std::wstring> names;
+        for (unsigned s = 0; s < g_engine->SlotCount(); ++s)
+            if (const TextureEntry* e = g_engine->Entry(s))
+                names.push_back(e->name);
+        return names;
+    };
+    const std::vector<std::wstring> before = heldNames();
     Label* a = window->CreateText(10, 10, L"Дорвелин dd");
     Label* b = window->CreateText(10, 40, L"Дорвелин dd");
     Pass();
@@ -180,8 +188,7 @@ TEST_F(TextViews, SameTextSharesGlyphTexturesAndReferencesGoWithTheViews)
     b->Close();
     Passes(2);
     EXPECT_EQ(g_engine->FindTexture(key), g_engine->SlotCount());
-    for (unsigned s = 0; s < g_engine->SlotCount(); ++s)
-        EXPECT_EQ(g_engine->Entry(s), nullptr) << "slot " << s << " still held";
+    EXPECT_EQ(heldNames(), before);   // every glyph texture is gone again
 }
 
 TEST_F(TextViews, LabelIsAsLargeAsItsTextAndRestylingKeepsOrMovesGlyphs)

@@ -11,6 +11,9 @@ trap 'rm -rf "$work"' EXIT
 # Resource 101: the 256 byte values in order; resource 7777: one line of text.
 python3 -c 'import sys; sys.stdout.buffer.write(bytes(range(256)))' >"$work/bytes101.bin"
 printf 'Animation resource 7777\n' >"$work/text7777.txt"
+# Resources 7778 and 7779: a PNG and a JPEG picture from the picture-decoding fixtures.
+cp "$here/../../tests/data/images/palette8.png" "$work/picture7778.png"
+cp "$here/../../tests/data/images/solid_10_20_30.jpg" "$work/picture7779.jpg"
 cp "$here/fixture.rc" "$work/"
 
 mkdir -p "$out"

@@ -1,0 +1,308 @@
+// The texture table with real pictures: the built-in skins in their slots, registration by name and
+// reference, slot reuse, names that are resource numbers (the program's own, then the resource library),
+// file paths, the placeholder for anything that does not decode, exhausted video memory, and device loss.
+#include "platform/EmbeddedResources.h"
+#include "platform/TextEncoding.h"
+#include "support/HeadlessProgram.h"
+#include "support/Pictures.h"
+#include "support/Textures.h"
+
+#include <filesystem>
+
+#include <unistd.h>
+
+using pictures::Bytes;
+using pictures::Fixture;
+using pictures::Image;
+using pictures::ReadAll;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Image EmbeddedPng(const wchar_t* name)
+{
+    const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(name);
+    const std::optional<Image> image = pictures::ReferencePng(data);
+    EXPECT_TRUE(image) << "no built-in picture " << fs::path(name);
+    return image.value_or(Image{});
+}
+
+Image Expected(const std::string& fixture, int w, int h)
+{
+    return Image{w, h, ReadAll(Fixture(fixture))};
+}
+
+bool IsPlaceholder(unsigned slot)
+{
+    const TextureEntry* e = g_engine->Entry(slot);
+    if (!e || !e->texture || e->imageRect != (RECT{0, 0, 16, 16}))
+        return false;
+    const Image pixels = pictures::EntryPixels(*e);
+    return pictures::PixelAt(pixels, 0, 0) == IMResourceManager::kPlaceholderColour &&
+           pictures::PixelAt(pixels, 4, 0) == 0xFF000000u && pictures::PixelAt(pixels, 4, 4) == IMResourceManager::kPlaceholderColour;
+}
+
+// The path as the program's wide string, independent of the test's locale.
+std::wstring Wide(const fs::path& path)
+{
+    std::wstring out;
+    for (const char32_t c : platform::DecodeUtf8(path.string()))
+        out += static_cast<wchar_t>(c);
+    return out;
+}
+
+template <typename F>
+platform::headless::Frame DrawFrame(F draw)
+{
+    IDirect3DDevice9* d = g_engine->device;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    d->BeginScene();
+    draw();
+    d->EndScene();
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+    return platform::headless::ReadFrame();
+}
+
+}
+
+using TextureTable = HeadlessProgram;
+
+TEST_F(TextureTable, BuiltInSkinsTakeTheFirstSlotsInOrderWithTheirExactPixels)
+{
+    const auto names = IMResourceManager::BuiltInTextureNames();
+    ASSERT_EQ(names.size(), 57u);
+    ASSERT_GE(g_engine->SlotCount(), 57u);
+    for (unsigned i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(fs::path(names[i]).string());
+        EXPECT_EQ(g_engine->FindTexture(names[i]), i);
+        const TextureEntry* e = g_engine->Entry(i);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->name, names[i]);
+        EXPECT_EQ(e->refCount, 1);
+        EXPECT_NE(e->texture, nullptr);
+        EXPECT_EQ(e->format, D3DFMT_A8R8G8B8);
+        EXPECT_EQ(e->texWidth, IMResourceManager::PowerOfTwoAtLeast(e->imageRect.right));
+        EXPECT_EQ(e->texHeight, IMResourceManager::PowerOfTwoAtLeast(e->imageRect.bottom));
+        EXPECT_EQ(pictures::EntryPixels(*e), EmbeddedPng(names[i]));
+    }
+    const auto size = [](const wchar_t* name) {
+        const TextureEntry* e = g_engine->Entry(g_engine->FindTexture(name));
+        return std::tuple{e->imageRect, e->texWidth, e->texHeight};
+    };
+    EXPECT_EQ(size(L"DefaultBackGround"), std::tuple(RECT{0, 0, 800, 600}, 1024, 1024));
+    EXPECT_EQ(size(L"EscButton"), std::tuple(RECT{0, 0, 37, 25}, 64, 32));
+    EXPECT_EQ(size(L"EditBarKaretka"), std::tuple(RECT{0, 0, 1, 19}, 1, 32));
+    EXPECT_EQ(size(L"SelectionMask"), std::tuple(RECT{0, 0, 1, 1}, 1, 1));
+}
+
+TEST_F(TextureTable, RegisteringAKnownNameOnlyAddsAReference)
+{
+    const unsigned builtIn = g_engine->FindTexture(L"ExitButton");
+    g_engine->Release(builtIn);
+    ASSERT_EQ(g_engine->FindTexture(L"ExitButton"), g_engine->SlotCount());
+
+    const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(L"ExitButton");
+    const unsigned slot = g_engine->LoadTextureFromMemory(L"ExitButton", data.data(), data.size());
+    EXPECT_EQ(slot, builtIn);   // the slot just freed
+    // The second registration ignores its data: this would decode to the placeholder.
+    EXPECT_EQ(g_engine->LoadTextureFromMemory(L"ExitButton", "junk", 4), slot);
+    EXPECT_EQ(g_engine->Entry(slot)->refCount, 2);
+    EXPECT_EQ(g_engine->Entry(slot)->imageRect, (RECT{0, 0, 21, 21}));
+    EXPECT_EQ(g_engine->LoadTexture(L"ExitButton"), slot);
+    EXPECT_EQ(g_engine->Entry(slot)->refCount, 3);
+    g_engine->Release(slot);
+    g_engine->Release(slot);
+    EXPECT_EQ(g_engine->FindTexture(L"ExitButton"), slot);
+    g_engine->Release(slot);
+    EXPECT_EQ(g_engine->Entry(slot), nullptr);
+    EXPECT_EQ(g_engine->FindTexture(L"ExitButton"), g_engine->SlotCount());
+    EXPECT_EQ(g_engine->AddRef(slot), g_engine->SlotCount());
+    EXPECT_EQ(g_engine->FindTexture(L"NoSuchTexture"), g_engine->SlotCount());
+}
+
+TEST_F(TextureTable, LastReleasedSlotIsReusedFirst)
+{
+    const unsigned count = g_engine->SlotCount();
+    g_engine->Release(5);
+    g_engine->Release(9);
+    EXPECT_EQ(g_engine->LoadTexture(L"102"), 9u);
+    EXPECT_EQ(g_engine->LoadTexture(L"103"), 5u);
+    EXPECT_EQ(g_engine->LoadTexture(L"104"), count);
+    EXPECT_EQ(g_engine->SlotCount(), count + 1);
+}
+
+TEST_F(TextureTable, NamesThatAreDecimalIntegersAreProgramResources)
+{
+    // Resource 101 is a 113 × 64 picture: it fills the top-left of a 128 × 64 texture.
+    const Image button = EmbeddedPng(L"101");
+    ASSERT_EQ(button.width, 113);
+    ASSERT_EQ(button.height, 64);
+    const unsigned slot101 = g_engine->LoadTexture(L"101");
+    const TextureEntry* e = g_engine->Entry(slot101);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->imageRect, (RECT{0, 0, 113, 64}));
+    EXPECT_EQ(e->texWidth, 128);
+    EXPECT_EQ(e->texHeight, 64);
+    EXPECT_EQ(pictures::EntryPixels(*e), button);
+
+    struct Case {
+        const wchar_t* name;
+        bool resource101;
+    };
+    for (const Case& c : {Case{L"0101", true}, {L"+101", true}, {L"65637", true}, {L"101 ", false}, {L" 101", false},
+                          {L"1e2", false}, {L"101.png", false}, {L"", false}, {L"-", false}, {L"+", false}}) {
+        SCOPED_TRACE(fs::path(c.name).string() + "|");
+        const unsigned slot = g_engine->LoadTexture(c.name);
+        ASSERT_NE(g_engine->Entry(slot), nullptr);
+        EXPECT_NE(slot, slot101);   // another name, another entry
+        EXPECT_EQ(g_engine->FindTexture(c.name), slot);
+        if (c.resource101) {
+            EXPECT_EQ(pictures::EntryPixels(*g_engine->Entry(slot)), button);
+        } else {
+            EXPECT_TRUE(IsPlaceholder(slot));
+        }
+    }
+}
+
+TEST_F(TextureTable, ResourceLibraryIsAskedOnlyForNumbersTheProgramLacks)
+{
+    // Without the library a number the program lacks gets the placeholder.
+    const unsigned missing = g_engine->LoadTexture(L"7778");
+    EXPECT_TRUE(IsPlaceholder(missing));
+    g_engine->Release(missing);
+
+    char exe[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+    const fs::path library = fs::path(exe).parent_path() / "Animations.dll";
+    fs::copy_file(fs::path(DORVELIN_TEST_DATA) / "pe" / "resources64.dll", library, fs::copy_options::overwrite_existing);
+    struct Remove {
+        fs::path path;
+        ~Remove() { fs::remove(path); }
+    } removeAfterwards{library};
+
+    // 7778 is a PNG and 7779 a JPEG in the library; 7777 is text there; 101 exists in both, and the
+    // program's own picture wins over the library's 256 bytes.
+    const unsigned png = g_engine->LoadTexture(L"7778");
+    ASSERT_NE(g_engine->Entry(png), nullptr);
+    EXPECT_EQ(pictures::EntryPixels(*g_engine->Entry(png)), Expected("palette8.bgra", 13, 7));
+    const unsigned jpeg = g_engine->LoadTexture(L"7779");
+    ASSERT_NE(g_engine->Entry(jpeg), nullptr);
+    EXPECT_EQ(pictures::EntryPixels(*g_engine->Entry(jpeg)), pictures::ReferenceJpeg(ReadAll(Fixture("solid_10_20_30.jpg"))));
+    EXPECT_TRUE(IsPlaceholder(g_engine->LoadTexture(L"7777")));
+    EXPECT_TRUE(IsPlaceholder(g_engine->LoadTexture(L"9999")));
+    EXPECT_EQ(g_engine->Entry(g_engine->LoadTexture(L"101"))->imageRect, (RECT{0, 0, 113, 64}));
+}
+
+TEST_F(TextureTable, OtherNamesAreFilePathsDecodedAsPngThenJpeg)
+{
+    const fs::path dir = pictures::OutputDir("texture-table-" + std::to_string(getpid()));
+    const Bytes png = ReadAll(Fixture("rgba16_adam7.png"));
+    const fs::path cyrillic = dir / "Лето.png";
+    pictures::WriteAll(cyrillic, png);
+    const fs::path truncated = dir / "truncated.png";
+    pictures::WriteAll(truncated, std::span(png).first(png.size() / 2));
+    const fs::path jpegNamedPng = dir / "picture.png";   // the content decides, not the name
+    pictures::WriteAll(jpegNamedPng, ReadAll(Fixture("pattern.jpg")));
+
+    const Image adam7 = Expected("rgba16_adam7.bgra", 13, 11);
+    const Image pattern = pictures::ReferenceJpeg(ReadAll(Fixture("pattern.jpg")));
+    struct Case {
+        fs::path path;
+        std::optional<Image> image;   // none: the placeholder
+    };
+    for (const Case& c : {Case{Fixture("rgba16_adam7.png"), adam7}, {cyrillic, adam7}, {Fixture("pattern.jpg"), pattern},
+                          {jpegNamedPng, pattern}, {truncated, std::nullopt}, {dir / "missing.png", std::nullopt},
+                          {dir, std::nullopt}, {Fixture("rgba16_adam7.bgra"), std::nullopt}}) {
+        SCOPED_TRACE(c.path.string());
+        const unsigned slot = g_engine->LoadTexture(Wide(c.path));
+        ASSERT_NE(g_engine->Entry(slot), nullptr);
+        if (c.image) {
+            EXPECT_EQ(pictures::EntryPixels(*g_engine->Entry(slot)), *c.image);
+        } else {
+            EXPECT_TRUE(IsPlaceholder(slot));
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(TextureTable, DamagedDataInMemoryIsTriedAsJpegAndThenGetsThePlaceholder)
+{
+    const Bytes png = ReadAll(Fixture("palette4_trns.png"));
+    testing::internal::CaptureStderr();
+    const unsigned slot = g_engine->LoadTextureFromMemory(L"damaged", png.data(), png.size() - 10);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(IsPlaceholder(slot));
+    // One line from each decoder: PNG failed on the truncated stream, then JPEG on the same data.
+    EXPECT_NE(err.find("libpng error"), std::string::npos) << err;
+    EXPECT_EQ(err.find("libpng error"), err.rfind("libpng error")) << err;
+    EXPECT_NE(err.find("libjpeg error"), std::string::npos) << err;
+    EXPECT_TRUE(IsPlaceholder(g_engine->LoadTextureFromMemory(L"nothing", nullptr, 0)));
+    // A placeholder is an ordinary entry: drawn, counted and released like any other.
+    EXPECT_EQ(g_engine->LoadTextureFromMemory(L"damaged", png.data(), png.size()), slot);
+    EXPECT_EQ(g_engine->Entry(slot)->refCount, 2);
+    const auto frame = DrawFrame([&] { g_engine->DrawTexture(slot, RECT{0, 0, 16, 16}, nullptr, 0xFFFFFFFF, 0.0f); });
+    EXPECT_EQ(frame.At(1, 1), IMResourceManager::kPlaceholderColour);
+    EXPECT_EQ(frame.At(5, 1), 0xFF000000u);
+}
+
+TEST_F(TextureTable, ExhaustedVideoMemoryEvictsTheBackgroundFirstAndFailsWhenNothingIsLeft)
+{
+    ASSERT_EQ(g_engine->FindTexture(L"DefaultBackGround"), 0u);
+    const Image background = pictures::EntryPixels(*g_engine->Entry(0));
+    platform::headless::SetVideoMemoryBudget(platform::headless::VideoMemoryInUse());
+    const unsigned slot = g_engine->LoadTexture(L"101");
+    ASSERT_LT(slot, g_engine->SlotCount());
+    EXPECT_EQ(g_engine->Entry(0)->texture, nullptr);   // dropped, its copy kept
+    EXPECT_NE(g_engine->Entry(1)->texture, nullptr);
+    // Drawing the background brings it back, dropping others in its turn.
+    const auto frame = DrawFrame([&] { g_engine->DrawTexture(0, RECT{0, 0, 800, 600}, nullptr, 0xFFFFFFFF, 0.0f); });
+    EXPECT_NE(g_engine->Entry(0)->texture, nullptr);
+    EXPECT_EQ(frame.At(400, 300), pictures::PixelAt(background, 400, 300));
+    EXPECT_EQ(frame.At(13, 577), pictures::PixelAt(background, 13, 577));
+
+    // With no room and nothing to drop, loading fails at once; no entry without a texture is left behind,
+    // not even a placeholder.
+    platform::headless::SetVideoMemoryBudget(0);
+    EXPECT_EQ(g_engine->LoadTexture(L"102"), g_engine->SlotCount());
+    EXPECT_EQ(g_engine->FindTexture(L"102"), g_engine->SlotCount());
+    EXPECT_EQ(g_engine->LoadTexture(L"no-such-file.png"), g_engine->SlotCount());
+    const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(L"ExitButton");
+    EXPECT_EQ(g_engine->LoadTextureFromMemory(L"another", data.data(), data.size()), g_engine->SlotCount());
+    for (unsigned i = 0; i < g_engine->SlotCount(); ++i)
+        if (const TextureEntry* e = g_engine->Entry(i)) {
+            EXPECT_TRUE(e->texture || e->HasCopy()) << i;
+        }
+    platform::headless::SetVideoMemoryBudget(-1);
+}
+
+TEST_F(TextureTable, AfterDeviceLossEveryEntryComesBackInItsOwnFormat)
+{
+    // A video-style texture without alpha, over an opaque white one: if it came back with its zero fourth
+    // byte read as alpha it would vanish and show the white.
+    const unsigned white = MakeSolidTexture(L"white", 8, 8, 0xFFFFFFFF);
+    const unsigned video = g_engine->CreateBlankTexture(L"video", 8, 8, D3DFMT_X8R8G8B8);
+    ASSERT_LT(video, g_engine->SlotCount());
+    platform::headless::LoseDevice();
+    ASSERT_TRUE(g_engine->IsDeviceLost());
+    ASSERT_TRUE(g_engine->RestoreDevice());
+    for (unsigned i = 0; i < g_engine->SlotCount(); ++i)
+        if (const TextureEntry* e = g_engine->Entry(i)) {
+            EXPECT_EQ(e->texture, nullptr) << i;
+        }
+
+    const RECT r{0, 0, 8, 8};
+    const auto frame = DrawFrame([&] {
+        g_engine->DrawTexture(white, r, nullptr, 0xFFFFFFFF, 0.0f);
+        g_engine->DrawTexture(video, r, nullptr, 0xFFFFFFFF, 0.0f);
+        g_engine->DrawTexture(g_engine->FindTexture(L"EscButton"), RECT{100, 100, 137, 125}, nullptr, 0xFFFFFFFF, 0.0f);
+    });
+    D3DSURFACE_DESC desc;
+    g_engine->Entry(video)->texture->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(frame.At(3, 3), 0xFF000000u);
+    const Image esc = EmbeddedPng(L"EscButton");
+    EXPECT_EQ(frame.At(100, 100), pictures::PixelAt(esc, 0, 0));
+    EXPECT_EQ(frame.At(136, 124), pictures::PixelAt(esc, 36, 24));
+    EXPECT_EQ(frame.At(118, 112), pictures::PixelAt(esc, 18, 12));
+}
