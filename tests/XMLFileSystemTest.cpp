@@ -1,5 +1,7 @@
-// Paths, listing, edits and tree comparison of the pretend drive, over small Windows-1251 trees.
+// Paths, listing, edits and tree comparison of the pretend drive, over small Windows-1251 trees; the icon
+// textures the model holds and the item controls of the entries it makes.
 #include "vfs/XMLFileSystem.h"
+#include "support/HeadlessProgram.h"
 #include "vfs/SafeXmlParser.h"
 #include "vfs/XmlString.h"
 
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +90,20 @@ std::wstring Dump(const xercesc::DOMElement* element)
 std::string Narrow(const std::wstring& text)
 {
     return NarrowForMessage(ToXmlString(text).c_str());
+}
+
+// The texture an entry's icon shows, by name; "" without one.
+std::wstring IconName(const FileEntry& entry)
+{
+    const TextureEntry* texture =
+        g_engine && entry.icon->HasTexture() ? g_engine->Entry(static_cast<unsigned>(entry.icon->GetTexture())) : nullptr;
+    return texture ? texture->name : L"";
+}
+
+int RefCount(const wchar_t* texture)
+{
+    const TextureEntry* entry = g_engine->Entry(g_engine->FindTexture(texture));
+    return entry ? entry->refCount : 0;
 }
 
 struct Drive {
@@ -182,7 +200,10 @@ TEST(XMLFileSystem, EmptyComponentsMatchNoUnnamedElement)
     EXPECT_EQ(fs.ListFolder(L"C:").size(), 2u);
 }
 
-TEST(XMLFileSystem, ListingAndIcons)
+// The model with the engine running, so that its icons are real textures.
+class XMLFileSystemIcons : public HeadlessProgram {};
+
+TEST_F(XMLFileSystemIcons, ListingAndIcons)
 {
     const Drive drive;
     const XMLFileSystem& fs = *drive.fs;
@@ -194,7 +215,7 @@ TEST(XMLFileSystem, ListingAndIcons)
     const auto list = [&fs](const std::wstring& path) {
         std::vector<Row> rows;
         for (const auto& entry : fs.ListFolder(path))
-            rows.push_back({entry->isFolder, entry->iconTexture, entry->name});
+            rows.push_back({entry->isFolder, IconName(*entry), entry->label->GetText()});
         return rows;
     };
     const auto same = [](const std::vector<Row>& a, const std::vector<Row>& b) {
@@ -227,7 +248,7 @@ TEST(XMLFileSystem, ListingAndIcons)
     EXPECT_TRUE(list(L"c:").empty());
 }
 
-TEST(XMLFileSystem, Edits)
+TEST_F(XMLFileSystemIcons, Edits)
 {
     enum class Op { Move, Copy, Create };
     struct Step {
@@ -325,8 +346,9 @@ TEST(XMLFileSystem, Edits)
                 done = entry != nullptr;
                 if (entry) {
                     EXPECT_EQ(entry->isFolder, 1);
-                    EXPECT_EQ(entry->iconTexture, fs.directoryIcon);
-                    EXPECT_EQ(entry->name, fs.ListFolder(fs.ParentPath(step.newPath)).back()->name);
+                    EXPECT_EQ(static_cast<unsigned>(entry->icon->GetTexture()), fs.directoryIcon);
+                    EXPECT_EQ(entry->label->GetText(),
+                              fs.ListFolder(fs.ParentPath(step.newPath)).back()->label->GetText());
                 }
                 break;
             }
@@ -337,33 +359,33 @@ TEST(XMLFileSystem, Edits)
     }
 }
 
-TEST(XMLFileSystem, RenamedExtensionChangesTheIcon)
+TEST_F(XMLFileSystemIcons, RenamedExtensionChangesTheIcon)
 {
     Drive drive;
     XMLFileSystem& fs = *drive.fs;
     ASSERT_TRUE(fs.MoveItem(L"C:\\Лето.JPG", L"C:\\Лето.jpg"));
     ASSERT_TRUE(fs.MoveItem(L"C:\\Звук.wav", L"C:\\Звук.WAV"));
-    std::map<std::wstring, std::wstring> icons;
+    std::map<std::wstring, unsigned> icons;
     for (const auto& entry : fs.ListFolder(L"C:"))
-        icons[entry->name] = entry->iconTexture;
+        icons[entry->label->GetText()] = static_cast<unsigned>(entry->icon->GetTexture());
     EXPECT_EQ(icons.at(L"Лето.JPG"), fs.fileIcon);
     EXPECT_EQ(icons.at(L"Звук.wav"), fs.wavIcon);
 }
 
-TEST(XMLFileSystem, NamesOutsideTheBasicPlane)
+TEST_F(XMLFileSystemIcons, NamesOutsideTheBasicPlane)
 {
     // Characters above U+FFFF reach the document as character references and travel as surrogate pairs.
     Drive drive(L"<Folder Name=\"C:\"><File Name=\"&#x1F600;.txt\"/><Folder Name=\"&#x1D11E;\"/></Folder>");
     XMLFileSystem& fs = *drive.fs;
     const auto entries = fs.ListFolder(L"C:");
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0]->name, L"\U0001F600.txt");
-    EXPECT_EQ(entries[0]->iconTexture, fs.txtIcon);
+    EXPECT_EQ(entries[0]->label->GetText(), L"\U0001F600.txt");
+    EXPECT_EQ(static_cast<unsigned>(entries[0]->icon->GetTexture()), fs.txtIcon);
     ASSERT_TRUE(fs.MoveItem(L"C:\\\U0001D11E\\\U0001F601.png", L"C:\\\U0001F600.txt"));
     const xercesc::DOMElement* moved = fs.FindItem(L"C:\\\U0001D11E\\\U0001F601.png");
     ASSERT_NE(moved, nullptr);
     EXPECT_TRUE(xercesc::XMLString::equals(moved->getAttribute(u"Name"), u"\U0001F601.png"));
-    EXPECT_EQ(fs.ListFolder(L"C:\\\U0001D11E").at(0)->iconTexture, fs.pngIcon);
+    EXPECT_EQ(static_cast<unsigned>(fs.ListFolder(L"C:\\\U0001D11E").at(0)->icon->GetTexture()), fs.pngIcon);
 }
 
 TEST(XmlString, SurrogatesAndInvalidValues)
@@ -469,4 +491,143 @@ TEST(XMLFileSystem, WithoutADriveEverythingRefuses)
             EXPECT_FALSE(fs.CopyItem(fs.JoinPath(path, L"X"), fs.JoinPath(path, L"A")));
         }
     }
+}
+
+TEST_F(XMLFileSystemIcons, IconTexturesAreSharedByInstancesAndGivenBack)
+{
+    const auto names = XMLFileSystem::IconNames();
+    ASSERT_EQ(names.size(), 9u);
+    for (const wchar_t* name : names)
+        ASSERT_EQ(g_engine->FindTexture(name), g_engine->SlotCount()) << Narrow(name);
+
+    Drive drive;
+    const auto slotsOf = [](const XMLFileSystem& fs) {
+        return std::vector<unsigned>{fs.directoryIcon, fs.fileIcon, fs.gifIcon, fs.jpgIcon, fs.mp3Icon,
+                                     fs.pngIcon,       fs.tifIcon,  fs.txtIcon, fs.wavIcon};
+    };
+    const std::vector<unsigned> slots = slotsOf(*drive.fs);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(Narrow(names[i]));
+        const TextureEntry* entry = g_engine->Entry(slots[i]);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->name, names[i]);
+        // The program's own pictures, not the placeholder a failed load would give.
+        EXPECT_EQ(entry->imageRect, i == 0 ? (RECT{0, 0, 70, 64}) : (RECT{0, 0, 61, 73}));
+        EXPECT_EQ(entry->refCount, 1);
+    }
+
+    auto second = std::make_unique<XMLFileSystem>();
+    EXPECT_EQ(slotsOf(*second), slots);
+    for (const wchar_t* name : names)
+        EXPECT_EQ(RefCount(name), 2) << Narrow(name);
+
+    {
+        // Every icon control holds a reference of its own while it lives.
+        const auto entries = drive.fs->ListFolder(L"C:\\A");
+        EXPECT_EQ(RefCount(L"DefaultDirectoryIcon"), 3);
+        EXPECT_EQ(RefCount(L"DefaultFilePngIcon"), 3);
+    }
+    EXPECT_EQ(RefCount(L"DefaultDirectoryIcon"), 2);
+
+    second.reset();
+    for (const wchar_t* name : names)
+        EXPECT_EQ(RefCount(name), 1) << Narrow(name);
+    drive.fs.reset();
+    for (const wchar_t* name : names)
+        EXPECT_EQ(g_engine->FindTexture(name), g_engine->SlotCount()) << Narrow(name);
+}
+
+TEST_F(XMLFileSystemIcons, EntriesShowTheKindsIconAndTheNameSizedToThem)
+{
+    const Drive drive(L"<Folder Name=\"C:\"><Folder Name=\"Времена года\"/><File Name=\"Лето.jpg\"/>"
+                      L"<File Name=\"x\"/></Folder>");
+    const XMLFileSystem& fs = *drive.fs;
+    const auto entries = fs.ListFolder(L"C:");
+    ASSERT_EQ(entries.size(), 3u);
+    const unsigned icons[] = {fs.directoryIcon, fs.jpgIcon, fs.fileIcon};
+    const RECT iconRects[] = {{0, 0, 70, 64}, {0, 0, 61, 73}, {0, 0, 61, 73}};
+    const wchar_t* names[] = {L"Времена года", L"Лето.jpg", L"x"};
+    int widest = 0, narrowest = 1 << 20;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(Narrow(names[i]));
+        const FileEntry& entry = *entries[i];
+        EXPECT_EQ(entry.isFolder, i == 0 ? 1 : 0);
+        EXPECT_EQ(static_cast<unsigned>(entry.icon->GetTexture()), icons[i]);
+        EXPECT_EQ(entry.icon->GetRect(), iconRects[i]);
+        EXPECT_EQ(entry.label->GetText(), names[i]);
+        EXPECT_EQ(entry.label->GetTextColour(), 0xFF000000u);
+        EXPECT_EQ(entry.label->GetCharTextColour(0), 0xFF000000u);
+        const RECT extent = entry.label->GetSourceRect();
+        EXPECT_EQ(entry.label->GetRect(), (RECT{0, 0, extent.right, extent.bottom}));
+        EXPECT_GT(extent.bottom, 0);
+        widest = std::max(widest, entry.label->Width());
+        narrowest = std::min(narrowest, entry.label->Width());
+        EXPECT_EQ(entry.icon->GetParent(), nullptr);
+        EXPECT_EQ(entry.label->GetParent(), nullptr);
+    }
+    EXPECT_GT(widest, 3 * narrowest);   // "Времена года" against "x": sized to the text, not to a constant
+}
+
+TEST_F(XMLFileSystemIcons, EntryControlsBelongToTheEntryUntilAttached)
+{
+    const Drive drive(L"<Folder Name=\"C:\"><Folder Name=\"A\"/><File Name=\"b.txt\"/></Folder>");
+    auto entries = drive.fs->ListFolder(L"C:");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(RefCount(L"DefaultDirectoryIcon"), 2);
+    EXPECT_EQ(RefCount(L"DefaultFileTxtIcon"), 2);
+    entries[1].reset();   // never attached: its controls go with it
+    EXPECT_EQ(RefCount(L"DefaultFileTxtIcon"), 1);
+
+    // An opaque pixel of the folder icon, to find it on the screen.
+    const TextureEntry* picture = g_engine->Entry(drive.fs->directoryIcon);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(picture->HasCopy());
+    int px = -1, py = 35;
+    std::uint32_t colour = 0;
+    for (int x = 20; x < 50 && px < 0; ++x) {
+        std::memcpy(&colour, &picture->sysCopy[static_cast<std::size_t>(py) * picture->sysPitch + x * 4], 4);
+        if ((colour >> 24) == 0xFF)
+            px = x;
+    }
+    ASSERT_GE(px, 0);
+
+    IMDialog* box = CreateDialog(window, 200, 150, 300, 300);
+    Pass();
+    const std::uint32_t before = platform::headless::ReadFrame().At(200 + 10 + px, 150 + 20 + py);
+    ASSERT_NE(before, colour);
+
+    FileEntry& entry = *entries[0];
+    IMControl* icon = entry.icon;
+    IMControl* label = entry.label;
+    entry.AttachTo(box, 0);
+    EXPECT_TRUE(entry.IsAttached());
+    EXPECT_EQ(icon->GetParent(), box);
+    EXPECT_EQ(label->GetParent(), box);
+    EXPECT_TRUE(box->IsPending(icon));
+    EXPECT_TRUE(box->IsPending(label));
+    entry.icon->MoveTo(10, 20);
+    Pass();
+    EXPECT_TRUE(box->IsLive(icon));
+    EXPECT_TRUE(box->IsLive(label));
+    EXPECT_EQ(platform::headless::ReadFrame().At(200 + 10 + px, 150 + 20 + py), colour);
+
+    // Once attached, the container owns the controls: the record can go, they stay until the container
+    // lets them go.
+    entries[0].reset();
+    EXPECT_TRUE(box->IsLive(icon));
+    EXPECT_EQ(RefCount(L"DefaultDirectoryIcon"), 2);
+    box->Close();
+    Pass();
+    EXPECT_EQ(RefCount(L"DefaultDirectoryIcon"), 1);
+}
+
+TEST(XMLFileSystem, WithoutTheEngineEntriesStillCarryTheirNames)
+{
+    ASSERT_EQ(g_engine, nullptr);
+    const Drive drive;
+    EXPECT_EQ(drive.fs->jpgIcon, XMLFileSystem::kNoIcon);
+    const auto entries = drive.fs->ListFolder(L"C:");
+    ASSERT_FALSE(entries.empty());
+    EXPECT_FALSE(entries[0]->icon->HasTexture());
+    EXPECT_EQ(entries[0]->label->GetText(), L"A");
 }

@@ -1,21 +1,41 @@
-// The display record of one item of the pretend drive, as the file views receive it from the model.
+// The display record of one item of the pretend drive, as the file views receive it from the model: the
+// item's kind and the two controls that show it.
 #pragma once
 
+#include "gui/IMParentless.h"
+#include "gui/IMStaticPictureBase.h"
+#include "gui/IMTextView.h"
+#include "gui/IMTextureView.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <utility>
 
-// Whoever receives an entry owns it and makes the item's controls from it: a picture of the icon texture
-// `iconTexture`, sized to the texture's image, and a text picture of `name` in opaque black. Views that keep
-// more per item (the folder tree) derive from it.
+class IMEmptyView;
+template <class V> class IMDialogBase;
+
+// The icon and the label are made without a parent, so they draw nothing and belong to no container until
+// the receiver hands them to its own with AttachTo; until then the entry owns them and deletes them with
+// itself. Views that keep more per item (the folder tree) derive from it.
 struct FileEntry {
-    FileEntry(std::int32_t isFolder, std::wstring iconTexture, std::wstring name)
-        : isFolder(isFolder), iconTexture(std::move(iconTexture)), name(std::move(name))
-    {
-    }
-    virtual ~FileEntry() = default;
+    // `iconSlot` is a texture slot of the engine's table; the icon takes its own reference to it and is sized
+    // to the texture's image. The label shows `name` in opaque black, sized to its text.
+    FileEntry(std::int32_t isFolder, unsigned iconSlot, const std::wstring& name);
+    virtual ~FileEntry();
 
-    std::int32_t isFolder;    // 1 for a folder, 0 for a file
-    std::wstring iconTexture; // texture name of the item kind's icon
-    std::wstring name;        // the item's "Name", the label text
+    FileEntry(const FileEntry&) = delete;
+    FileEntry& operator=(const FileEntry&) = delete;
+
+    // Attaches the label, then the icon, to `container` in `layer`; the container owns both from now on
+    // (they become live at its next update pass) and the entry keeps only the pointers. Once only.
+    void AttachTo(IMDialogBase<IMEmptyView>* container, int layer);
+    bool IsAttached() const { return ownedIcon == nullptr; }
+
+    std::int32_t isFolder;                              // 1 for a folder, 0 for a file
+    IMStaticPictureBase<IMTextureView>* icon = nullptr; // the kind's icon
+    IMStaticPictureBase<IMTextView>* label = nullptr;   // the item's name
+
+private:
+    std::unique_ptr<IMParentless<IMStaticPictureBase<IMTextureView>>> ownedIcon;
+    std::unique_ptr<IMParentless<IMStaticPictureBase<IMTextView>>> ownedLabel;
 };

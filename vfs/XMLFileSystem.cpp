@@ -3,6 +3,10 @@
 
 #include "vfs/XmlString.h"
 
+#include "graphics/IMResourceManager.h"
+#include "platform/EmbeddedResources.h"
+#include "platform/Window.h"
+
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/XMLString.hpp>
 
@@ -83,9 +87,45 @@ DOMElement* FindChild(const DOMElement& parent, const std::wstring& name, bool f
     return nullptr;
 }
 
+constexpr const wchar_t* kIconNames[] = {
+    L"DefaultDirectoryIcon", L"DefaultFileIcon",    L"DefaultFileGifIcon",
+    L"DefaultFileJpgIcon",   L"DefaultFileMp3Icon", L"DefaultFilePngIcon",
+    L"DefaultFileTifIcon",   L"DefaultFileTxtIcon", L"DefaultFileWavIcon",
+};
+
 }
 
-XMLFileSystem::XMLFileSystem() : document(currentDocument) {}
+std::span<const wchar_t* const> XMLFileSystem::IconNames() { return kIconNames; }
+
+std::array<unsigned*, 9> XMLFileSystem::IconSlots()
+{
+    return {&directoryIcon, &fileIcon, &gifIcon, &jpgIcon, &mp3Icon, &pngIcon, &tifIcon, &txtIcon, &wavIcon};
+}
+
+XMLFileSystem::XMLFileSystem() : document(currentDocument)
+{
+    if (!g_engine)
+        return;
+    const std::array<unsigned*, 9> slots = IconSlots();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const std::span<const std::uint8_t> picture = platform::FindEmbeddedResource(kIconNames[i]);
+        if (picture.empty())
+            OutputDebugStringW(std::wstring(L"The built-in icon ") + kIconNames[i] + L" is missing\n");
+        // Registering a name that is already known only adds a reference to its texture.
+        const unsigned slot = g_engine->LoadTextureFromMemory(kIconNames[i], picture.data(), picture.size());
+        *slots[i] = slot < g_engine->SlotCount() ? slot : kNoIcon;
+    }
+}
+
+XMLFileSystem::~XMLFileSystem()
+{
+    if (!g_engine)
+        return;
+    for (unsigned* slot : IconSlots()) {
+        if (*slot != kNoIcon)
+            g_engine->Release(*slot);
+    }
+}
 
 std::wstring XMLFileSystem::RootName() const
 {
@@ -150,12 +190,12 @@ DOMElement* XMLFileSystem::FindItem(const std::wstring& path) const
     return parent != nullptr ? FindChild(*parent, name, false) : nullptr;
 }
 
-const std::wstring& XMLFileSystem::IconFor(const DOMElement& item) const
+unsigned XMLFileSystem::IconFor(const DOMElement& item) const
 {
     if (IsFolder(item))
         return directoryIcon;
     const std::wstring extension = Split(FromXmlString(item.getAttribute(kNameAttribute)), L".").back();
-    const std::pair<const wchar_t*, const std::wstring*> kinds[] = {
+    const std::pair<const wchar_t*, const unsigned*> kinds[] = {
         {L"gif", &gifIcon}, {L"jpg", &jpgIcon}, {L"mp3", &mp3Icon}, {L"png", &pngIcon},
         {L"tif", &tifIcon}, {L"txt", &txtIcon}, {L"wav", &wavIcon},
     };

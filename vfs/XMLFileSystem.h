@@ -6,7 +6,9 @@
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,22 +24,31 @@ inline xercesc::DOMDocument* currentDocument = nullptr;
 // No operation throws for a bad path or a missing document; refusals come back as null, empty or false.
 class XMLFileSystem {
 public:
-    // Attaches to `currentDocument` as it is now.
+    // Attaches to `currentDocument` as it is now and takes one reference to each of the nine icon textures,
+    // registering a texture from the program's built-in picture of that name the first time.
     XMLFileSystem();
+    // Gives the nine references back; the document is left alone.
+    ~XMLFileSystem();
 
     XMLFileSystem(const XMLFileSystem&) = delete;
     XMLFileSystem& operator=(const XMLFileSystem&) = delete;
 
-    // Texture names of the nine item kinds' icons, registered from built-in pictures elsewhere.
-    const std::wstring directoryIcon = L"DefaultDirectoryIcon"; // every "Folder" element, 70 x 64
-    const std::wstring fileIcon = L"DefaultFileIcon";           // any other extension, 61 x 73 like the rest
-    const std::wstring gifIcon = L"DefaultFileGifIcon";
-    const std::wstring jpgIcon = L"DefaultFileJpgIcon";
-    const std::wstring mp3Icon = L"DefaultFileMp3Icon";
-    const std::wstring pngIcon = L"DefaultFilePngIcon";
-    const std::wstring tifIcon = L"DefaultFileTifIcon";
-    const std::wstring txtIcon = L"DefaultFileTxtIcon";
-    const std::wstring wavIcon = L"DefaultFileWavIcon";
+    // Held when no texture could be had (no engine, or none could be made): such an icon shows nothing.
+    static constexpr unsigned kNoIcon = 0xFFFFFFFFu;
+
+    // Texture slots of the nine item kinds' icons, in this order; the texture names are in IconNames().
+    unsigned directoryIcon = kNoIcon; // "DefaultDirectoryIcon": every "Folder" element, 70 x 64
+    unsigned fileIcon = kNoIcon;      // "DefaultFileIcon": any other extension, 61 x 73 like the rest
+    unsigned gifIcon = kNoIcon;       // "DefaultFileGifIcon"
+    unsigned jpgIcon = kNoIcon;       // "DefaultFileJpgIcon"
+    unsigned mp3Icon = kNoIcon;       // "DefaultFileMp3Icon"
+    unsigned pngIcon = kNoIcon;       // "DefaultFilePngIcon"
+    unsigned tifIcon = kNoIcon;       // "DefaultFileTifIcon"
+    unsigned txtIcon = kNoIcon;       // "DefaultFileTxtIcon"
+    unsigned wavIcon = kNoIcon;       // "DefaultFileWavIcon"
+
+    // The texture names of the icons, in the order of the members above.
+    static std::span<const wchar_t* const> IconNames();
 
     // The drive; not owned. Null when no document was current at construction.
     xercesc::DOMDocument* document;
@@ -68,10 +79,13 @@ public:
     // as MoveItem.
     bool CopyItem(const std::wstring& newPath, const std::wstring& oldPath);
 
-    // The icon texture for an element: directoryIcon for "Folder", otherwise by the text after the last ".".
-    const std::wstring& IconFor(const xercesc::DOMElement& item) const;
+    // The icon texture slot for an element: directoryIcon for "Folder", otherwise by the text after the last
+    // "." compared exactly with the lower-case extensions (the whole name when it has no ".").
+    unsigned IconFor(const xercesc::DOMElement& item) const;
 
 private:
+    // The members directoryIcon … wavIcon in order, for registering and releasing them together.
+    std::array<unsigned*, 9> IconSlots();
     std::wstring RootName() const;
     // The last component of an item path, or "" when the path has fewer than two components.
     std::wstring ItemName(const std::wstring& path) const;

@@ -1,0 +1,33 @@
+// The item controls of a display record: made without a parent, owned by the record until attached.
+#include "vfs/FileEntry.h"
+
+#include <cassert>
+
+FileEntry::FileEntry(std::int32_t isFolder_, unsigned iconSlot, const std::wstring& name)
+    : isFolder(isFolder_),
+      ownedIcon(std::make_unique<IMParentless<IMStaticPictureBase<IMTextureView>>>()),
+      ownedLabel(std::make_unique<IMParentless<IMStaticPictureBase<IMTextView>>>())
+{
+    icon = ownedIcon.get();
+    label = ownedLabel.get();
+
+    icon->SetTexture(static_cast<int>(iconSlot));
+    const RECT image = icon->GetSourceRect();
+    icon->SetRect(RECT{0, 0, image.right - image.left, image.bottom - image.top});
+
+    label->SetTextColour(0xFF000000);
+    label->SetText(name);
+    const RECT extent = label->GetSourceRect();
+    label->SetRect(RECT{0, 0, extent.right - extent.left, extent.bottom - extent.top});
+}
+
+FileEntry::~FileEntry() = default;
+
+void FileEntry::AttachTo(IMDialogBase<IMEmptyView>* container, int layer)
+{
+    assert(!IsAttached() && "an entry's controls are attached once");
+    if (IsAttached())
+        return;
+    ownedLabel.release()->AttachTo(container, layer);
+    ownedIcon.release()->AttachTo(container, layer);
+}
