@@ -3,6 +3,7 @@
 #include "gui/IMList.h"
 
 #include <algorithm>
+#include <cassert>
 #include <boost/bind/bind.hpp>
 
 namespace {
@@ -16,6 +17,8 @@ IMList::Picture* MakePicture(IMDialog* container, const wchar_t* texture)
 
 IMList::IMList(IMDialogBase<IMEmptyView>* parent_) : IMViewControl<IMEmptyView>(parent_, 0)
 {
+    // The visible parts live beside the list in its parent; without one they would belong to nobody.
+    assert(parent_ != nullptr);
     const RECT own = GetRect();
     frame = new IMDialog(parent_, &own, 0);
     background = MakePicture(frame, L"EditBarBackGround");
