@@ -2,6 +2,8 @@
 // files through stdio callbacks that leave closing the file to the source.
 #include "media/CSoundSource.h"
 
+#include "graphics/FilePath.h"
+
 // The library's own stdio callbacks are not used.
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -64,32 +66,6 @@ int FileSeek(void* dataSource, ogg_int64_t offset, int origin)
 
 long FileTell(void* dataSource) { return static_cast<long>(ftello(static_cast<std::FILE*>(dataSource))); }
 
-// The file name as the C library takes it: UTF-8.
-std::string ToUtf8(const std::wstring& text)
-{
-    std::string out;
-    for (const wchar_t c : text) {
-        auto code = static_cast<std::uint32_t>(c);
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            code = 0xFFFD;
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
-}
 
 // A damaged stretch of data is skipped; this many in a row end the read instead.
 constexpr int kMaxSkippedErrors = 8;
@@ -149,7 +125,8 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenResource(std::uint32_t number, s
 std::unique_ptr<CSoundSource> CSoundSource::OpenFile(const std::wstring& path, std::wstring& why)
 {
     std::unique_ptr<CSoundSource> source(new CSoundSource());
-    source->file = std::fopen(ToUtf8(path).c_str(), "rb");
+    const std::optional<std::string> narrow = graphics::NarrowPath(path);
+    source->file = narrow ? std::fopen(narrow->c_str(), "rb") : nullptr;
     if (!source->file) {
         why = L"the file cannot be read";
         return nullptr;

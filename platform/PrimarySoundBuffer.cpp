@@ -48,18 +48,7 @@ HRESULT PrimarySoundBuffer::GetCurrentPosition(DWORD*, DWORD*)
 
 HRESULT PrimarySoundBuffer::GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten)
 {
-    if (!format) {
-        if (!sizeWritten)
-            return DSERR_INVALIDPARAM;
-        *sizeWritten = sizeof(WAVEFORMATEX);
-        return DS_OK;
-    }
-    if (sizeAllocated < sizeof(WAVEFORMATEX))
-        return DSERR_INVALIDPARAM;
-    *format = SoundOutput::Format();
-    if (sizeWritten)
-        *sizeWritten = sizeof(WAVEFORMATEX);
-    return DS_OK;
+    return CopyWaveFormat(SoundOutput::Format(), format, sizeAllocated, sizeWritten);
 }
 
 HRESULT PrimarySoundBuffer::GetStatus(DWORD* status)

@@ -130,7 +130,7 @@ HRESULT SoundBuffer::GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor)
     return DS_OK;
 }
 
-HRESULT SoundBuffer::GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten)
+HRESULT CopyWaveFormat(const WAVEFORMATEX& source, WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten)
 {
     if (!format) {
         if (!sizeWritten)
@@ -140,10 +140,15 @@ HRESULT SoundBuffer::GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD*
     }
     if (sizeAllocated < sizeof(WAVEFORMATEX))
         return DSERR_INVALIDPARAM;
-    *format = m_format;
+    *format = source;
     if (sizeWritten)
         *sizeWritten = sizeof(WAVEFORMATEX);
     return DS_OK;
+}
+
+HRESULT SoundBuffer::GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten)
+{
+    return CopyWaveFormat(m_format, format, sizeAllocated, sizeWritten);
 }
 
 HRESULT SoundBuffer::GetStatus(DWORD* status)

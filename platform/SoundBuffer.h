@@ -14,6 +14,9 @@ namespace platform {
 
 class SoundMixer;
 
+// Answers a GetFormat call with `source`: the size alone when `format` is null.
+HRESULT CopyWaveFormat(const WAVEFORMATEX& source, WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten);
+
 class SoundBuffer final : public IDirectSoundBuffer8 {
 public:
     // Makes a buffer mixed by `mixer` (which it keeps alive until released). Fails with DSERR_BADFORMAT

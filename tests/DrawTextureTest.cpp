@@ -21,18 +21,6 @@ unsigned MakeSolid(const std::wstring& name, int w, int h, std::uint32_t argb) {
 
 int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
 
-// Draws one frame with `draw` between the device's scene brackets and returns it.
-template <typename F>
-platform::headless::Frame DrawFrame(F draw)
-{
-    IDirect3DDevice9* d = g_engine->device;
-    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    d->BeginScene();
-    draw();
-    d->EndScene();
-    d->Present(nullptr, nullptr, nullptr, nullptr);
-    return platform::headless::ReadFrame();
-}
 
 // A control that draws one texture over its whole rectangle.
 class Picture : public IMViewControl<IMEmptyView> {

@@ -53,17 +53,6 @@ std::wstring Wide(const fs::path& path)
     return out;
 }
 
-template <typename F>
-platform::headless::Frame DrawFrame(F draw)
-{
-    IDirect3DDevice9* d = g_engine->device;
-    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    d->BeginScene();
-    draw();
-    d->EndScene();
-    d->Present(nullptr, nullptr, nullptr, nullptr);
-    return platform::headless::ReadFrame();
-}
 
 }
 

@@ -11,7 +11,7 @@ packages=(
   libogg-dev libvorbis-dev libtheora-dev libagg-dev libboost-dev
   libfreetype-dev libfontconfig-dev libcups2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
 )
 
 install_packages() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "graphics/IMResourceManager.h"
+#include "platform/Headless.h"
 
 #include <cstring>
 #include <functional>
@@ -28,4 +29,17 @@ inline unsigned MakeTexture(const std::wstring& name, int w, int h, const std::f
 inline unsigned MakeSolidTexture(const std::wstring& name, int w, int h, std::uint32_t argb)
 {
     return MakeTexture(name, w, h, [argb](int, int) { return argb; });
+}
+
+// Draws one frame with `draw` between the device's scene brackets and returns it.
+template <typename F>
+platform::headless::Frame DrawFrame(F draw)
+{
+    IDirect3DDevice9* d = g_engine->device;
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    d->BeginScene();
+    draw();
+    d->EndScene();
+    d->Present(nullptr, nullptr, nullptr, nullptr);
+    return platform::headless::ReadFrame();
 }
