@@ -3,6 +3,8 @@
 
 #include "gui/IMDialogBase.h"
 
+#include <cassert>
+
 IMControl::IMControl(IMDialogBase<IMEmptyView>* parent_, int layer) : parent(parent_)
 {
     if (parent)
@@ -10,6 +12,14 @@ IMControl::IMControl(IMDialogBase<IMEmptyView>* parent_, int layer) : parent(par
 }
 
 IMControl::~IMControl() = default;
+
+void IMControl::AttachTo(IMDialogBase<IMEmptyView>* container, int layer)
+{
+    assert(container != nullptr);
+    assert(parent == nullptr && "a control is attached to one container only");
+    parent = container;
+    container->Attach(this, layer);
+}
 
 void IMControl::SetFocus(bool on)
 {

@@ -77,6 +77,9 @@ public:
     IMConnection ConnectKeyUp(const KeySignal::slot_type& h) { return sigKeyUp.connect(h); }
 
     IMDialogBase<IMEmptyView>* GetParent() const { return parent; }
+    // Hands a control made without a container to one, once; from then on it is that container's
+    // child exactly as if it had been made there, and the container owns it.
+    void AttachTo(IMDialogBase<IMEmptyView>* container, int layer);
 
 protected:
     IMDialogBase<IMEmptyView>* parent;

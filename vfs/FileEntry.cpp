@@ -5,8 +5,8 @@
 
 FileEntry::FileEntry(std::int32_t isFolder_, unsigned iconSlot, const std::wstring& name)
     : isFolder(isFolder_),
-      ownedIcon(std::make_unique<IMParentless<IMStaticPictureBase<IMTextureView>>>()),
-      ownedLabel(std::make_unique<IMParentless<IMStaticPictureBase<IMTextView>>>())
+      ownedIcon(std::make_unique<IMStaticPictureBase<IMTextureView>>(nullptr, 0)),
+      ownedLabel(std::make_unique<IMStaticPictureBase<IMTextView>>(nullptr, 0))
 {
     icon = ownedIcon.get();
     label = ownedLabel.get();

@@ -2,7 +2,6 @@
 // item's kind and the two controls that show it.
 #pragma once
 
-#include "gui/IMParentless.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
 #include "gui/IMTextureView.h"
@@ -36,6 +35,6 @@ struct FileEntry {
     IMStaticPictureBase<IMTextView>* label = nullptr;   // the item's name
 
 private:
-    std::unique_ptr<IMParentless<IMStaticPictureBase<IMTextureView>>> ownedIcon;
-    std::unique_ptr<IMParentless<IMStaticPictureBase<IMTextView>>> ownedLabel;
+    std::unique_ptr<IMStaticPictureBase<IMTextureView>> ownedIcon;
+    std::unique_ptr<IMStaticPictureBase<IMTextView>> ownedLabel;
 };
