@@ -243,6 +243,12 @@ TEST_F(TextEdits, UpAndDownOverWrappedLinesKeepTheColumnAllEditsShare)
     Press(VK_DOWN, 2);
     EXPECT_EQ(CaretRect(wrapped).top, wrapped->GetCharRect(10).top);
     EXPECT_GT(CaretRect(wrapped).top, 0);
+    // A column as long as the shorter line below lands on the start of the line after it.
+    Press(VK_UP, 2);
+    Press(VK_LEFT, 2);
+    ASSERT_EQ(IMTextEdit::PreferredColumn(), 3);
+    Press(VK_DOWN);
+    EXPECT_EQ(wrapped->GetCaretPos(), 10);
 
     // A column set in another edit is the one Up uses here.
     Click(150, 110);
