@@ -1,0 +1,59 @@
+// A text label that takes typed characters: it keeps a caret position, edits its glyphs from the keys
+// that reach it along the focus chain and shows a blinking one-pixel caret while it has the focus.
+#pragma once
+
+#include "gui/IMStaticPictureBase.h"
+#include "gui/IMTextView.h"
+#include "gui/IMTextureView.h"
+
+#include <string>
+
+class IMWindow;
+
+class IMTextEdit : public IMStaticPictureBase<IMTextView> {
+public:
+    using Caret = IMStaticPictureBase<IMTextureView>;
+
+    // The edit and its caret (a hidden sibling picture) both go into `parent`, layer 0.
+    explicit IMTextEdit(IMDialogBase<IMEmptyView>* parent);
+    ~IMTextEdit() override;
+
+    // The caret is the edit's own part, so it leaves with the edit.
+    long Destroy() override;
+
+    // Slot 35: applies one keyboard message (typed character, arrows, Delete) at the caret.
+    virtual long OnKey(const IMKeyboardEvent& e);
+
+    // Replaces the text and puts the caret after its last character.
+    void SetText(const std::wstring& text);
+    std::wstring GetText() const { return IMTextView::GetText(); }
+    // Clamped to 0 … glyph count.
+    void SetCaretPos(int pos);
+    int GetCaretPos() const { return caretPos; }
+
+    // Places the caret picture, in the parent's coordinates, after the glyph before the caret.
+    long UpdateCaret();
+    // The blink timer's handler: toggles the caret while the edit has the focus.
+    long Blink();
+
+    Caret* GetCaret() const { return caret; }
+    int GetBlinkTimer() const { return blinkTimer; }
+
+    // The column Up and Down aim for, shared by every edit; -1 until the first key reaches any edit.
+    static int PreferredColumn() { return preferredColumn; }
+
+private:
+    // Index of the line holding glyph position `pos`: the last line start not greater than it.
+    int LineOf(int pos) const;
+    void ComputePreferredColumn();
+    void MoveUp();
+    void MoveDown();
+
+    int caretPos = 0;
+    int blinkTimer = 0;
+    Caret* caret = nullptr;
+    // The window the blink timer lives on, so that only that window is asked to remove it.
+    IMWindow* timerWindow = nullptr;
+
+    static inline int preferredColumn = -1;
+};
