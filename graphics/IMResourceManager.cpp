@@ -2,6 +2,7 @@
 // and the one drawing primitive every picture, glyph run and video frame goes through.
 #include "graphics/IMResourceManager.h"
 
+#include "graphics/GlyphRasteriser.h"
 #include "graphics/ImageDecoder.h"
 #include "graphics/JpegDecoder.h"
 #include "graphics/PngDecoder.h"
@@ -636,4 +637,45 @@ unsigned IMResourceManager::LoadTexture(const std::wstring& name)
         bytes = {static_cast<const std::uint8_t*>(data), SizeofResource(owner, resource)};
     return RegisterFirstDecoded(name, {[&] { return std::unique_ptr<ImageDecoder>(PngDecoder::FromMemory(bytes)); },
                                        [&] { return std::unique_ptr<ImageDecoder>(JpegDecoder::FromMemory(bytes)); }});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Glyph textures
+
+unsigned IMResourceManager::CreateGlyphTexture(const std::wstring& name, wchar_t ch, const RECT* rect,
+                                               D3DCOLOR colour, int size, const std::wstring& face, bool italic,
+                                               bool bold, bool underline, D3DCOLOR background)
+{
+    const unsigned found = FindTexture(name);
+    if (found != slotCount)
+        return AddRef(found);
+
+    GlyphPath path;
+    path.font = fonts.FindOrCreateFont(face, size, bold, italic, underline);
+    path.face = face;
+    path.size = size;
+    path.bold = bold;
+    path.italic = italic;
+    path.underline = underline;
+    // A character without an outline still gets its cell, filled with the background only.
+    fonts.BuildGlyphPath(path, ch);
+
+    int width = rect ? rect->right - rect->left : path.advance;
+    int height = rect ? rect->bottom - rect->top : path.cellHeight;
+    if (width <= 0)
+        width = 1;
+    if (height <= 0)
+        height = 1;
+    return RegisterTexture(name, width, height, D3DFMT_A8R8G8B8,
+                           [&](IDirect3DTexture9* texture, int, int) {
+                               D3DLOCKED_RECT locked;
+                               if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+                                   OutputDebugStringW(L"Cannot lock the glyph texture " + name + L"\n");
+                                   return true;
+                               }
+                               RasteriseGlyph(path, static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, width,
+                                              height, colour, background);
+                               texture->UnlockRect(0);
+                               return true;
+                           });
 }

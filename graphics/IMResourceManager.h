@@ -1,6 +1,7 @@
 // The engine object: render device, texture table and drawing origin, with the sound state as its base.
 #pragma once
 
+#include "graphics/FontTable.h"
 #include "graphics/TextureEntry.h"
 #include "media/CSoundSystem.h"
 #include "platform/RenderDevice.h"
@@ -91,7 +92,24 @@ public:
     UINT refreshRate = 75;
     HWND window = nullptr;
 
-    // Fonts for text textures arrive with the glyph rasteriser.
+    // ---- Fonts and glyph textures --------------------------------------------------------------
+    // One texture per character cell, registered under `name` (a cached name only gains a reference):
+    // the cell is `rect`'s size when given, else the glyph's advance × the font's cell height (at least
+    // 1 × 1), filled with `background` and the anti-aliased glyph in `colour`. The slot count on failure.
+    unsigned CreateGlyphTexture(const std::wstring& name, wchar_t ch, const RECT* rect, D3DCOLOR colour, int size,
+                                const std::wstring& face, bool italic, bool bold, bool underline,
+                                D3DCOLOR background);
+    int FindOrCreateFont(const std::wstring& face, int size, bool bold, bool italic, bool underline)
+    {
+        return fonts.FindOrCreateFont(face, size, bold, italic, underline);
+    }
+    ABC GetGlyphABC(int font, wchar_t ch) { return fonts.GetGlyphABC(font, ch); }
+    GLYPHMETRICS GetGlyphMetrics(int font, wchar_t ch) { return fonts.GetGlyphMetrics(font, ch); }
+    const std::uint8_t* GetGlyphOutlineData(int font, wchar_t ch) { return fonts.GetGlyphOutlineData(font, ch); }
+    int GetGlyphOutlineSize(int font, wchar_t ch) { return fonts.GetGlyphOutlineSize(font, ch); }
+    bool BuildGlyphPath(GlyphPath& path, wchar_t ch) { return fonts.BuildGlyphPath(path, ch); }
+    FontTable fonts;
+    // ---- end of fonts and glyph textures ------------------------------------------------------
 
     // Frame statistics and the drawing origin.
     DWORD startTime = 0;
