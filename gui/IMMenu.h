@@ -17,7 +17,7 @@ class IMMenu : public IMMenuItem, public IMDialogBase<IMEmptyView> {
 public:
     // A menu with no rows in the default rectangle; the owner gives it its extent as rectangle once the
     // rows are added.
-    IMMenu(IMDialogBase<IMEmptyView>* parent, const std::wstring& title, int layer = 0);
+    IMMenu(IMDialogBase<IMEmptyView>* parent, const std::wstring& title, int layer);
     ~IMMenu() override;
 
     // Runs on every pointer move inside the menu: shows the highlight over the enabled row under the

@@ -10,6 +10,8 @@
 
 #include <string>
 
+class IMMenu;
+
 class IMMenuItem {
 public:
     using SelectSignal = IMSignal<long()>;
@@ -22,10 +24,7 @@ public:
     IMMenuItem& operator=(const IMMenuItem&) = delete;
 
     IMConnection ConnectSelect(const SelectSignal::slot_type& handler) { return sigSelect.connect(handler); }
-
-    // Hands iconBack, icon, nameBack and label, in this order, to `menu` in layer 0; the menu owns them
-    // from then on. An item joins one menu once: false if it already has.
-    bool AttachTo(IMDialogBase<IMEmptyView>* menu);
+    // Whether a menu owns the item's controls.
     bool IsAttached() const { return attached; }
 
     // The 29 × 29 icon; the owner gives it its texture.
@@ -40,5 +39,10 @@ public:
     SelectSignal sigSelect;
 
 private:
+    friend IMMenuItem* AddItem(IMMenu* menu, IMMenuItem* item);
+    // Hands iconBack, icon, nameBack and label, in this order, to `menu` in layer 0; the menu owns them
+    // from then on. An item joins one menu once: false if it already has.
+    bool AttachTo(IMDialogBase<IMEmptyView>* menu);
+
     bool attached = false;
 };
