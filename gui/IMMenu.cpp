@@ -1,0 +1,162 @@
+// Menu rows, their layout and the highlight. The menu listens to its own pointer moves and clicks, so
+// whichever of its pictures the pointer is over, the row is found from the position alone.
+#include "gui/IMMenu.h"
+
+#include "gui/IMBuiltInTexture.h"
+
+#include <boost/bind/bind.hpp>
+#include <cassert>
+#include <cstdlib>
+
+using boost::placeholders::_1;
+
+namespace {
+
+constexpr DWORD kGrey = 0xFF808080;
+constexpr DWORD kWhite = 0xFFFFFFFF;
+constexpr DWORD kBlack = 0xFF000000;
+
+IMStaticPictureBase<IMTextureView>* HiddenMask(IMDialogBase<IMEmptyView>* menu, const std::wstring& texture)
+{
+    const IMBuiltInTexture registration(texture);
+    auto* mask = menu->CreatePicture(0, 0, texture, 1);
+    mask->Hide();
+    return mask;
+}
+
+}
+
+IMMenu::IMMenu(IMDialogBase<IMEmptyView>* parent_, const std::wstring& title, int layer)
+    : IMMenuItem(title), IMDialogBase<IMEmptyView>(parent_, nullptr, layer)
+{
+    // All three start hidden: a highlight part shown before any pointer move would mark no row.
+    maskMiddle = HiddenMask(this, L"MenuMaskMiddle");
+    maskLeft = HiddenMask(this, L"MenuMaskLeft");
+    maskLeft->Resize(2, itemHeight - 4);
+    maskRight = HiddenMask(this, L"MenuMaskRight");
+    maskRight->Resize(2, itemHeight - 4);
+    ConnectMouseMove(boost::bind(&IMMenu::HighlightAt, this, _1));
+    ConnectClick(boost::bind(&IMMenu::ClickAt, this, _1));
+}
+
+IMMenu::~IMMenu() = default;
+
+int IMMenu::RowAt(int x, int y)
+{
+    const int h = itemHeight;
+    assert(h > 0);
+    const RECT r = GetRect();
+    const int width = r.right - r.left;
+    if (!(x - r.left > 4 && x - r.left < width - 4))
+        return -1;
+    if (y < r.top)
+        return -1;
+    const int b = (y - r.top) / h;
+    if (std::abs(r.top + b * h + h / 2 - y) >= h / 2 - 2)
+        return -1;
+    if (b >= static_cast<int>(items.size()))
+        return -1;
+    return b;
+}
+
+void IMMenu::ShowHighlight(int row)
+{
+    const int h = itemHeight;
+    const int top = row * h + 2;
+    const int width = Width();
+    maskLeft->MoveTo(4, top);
+    maskMiddle->MoveTo(6, top);
+    maskMiddle->Resize(width - 10, h - 4);
+    maskRight->MoveTo(width - 6, top);
+    for (auto* mask : {maskLeft, maskMiddle, maskRight}) {
+        if (mask->IsHidden())
+            mask->Show();
+    }
+    highlighted = row;
+}
+
+void IMMenu::HideHighlight()
+{
+    for (auto* mask : {maskLeft, maskMiddle, maskRight}) {
+        if (!mask->IsHidden())
+            mask->Hide();
+    }
+    highlighted = -1;
+}
+
+long IMMenu::HighlightAt(const IMMouseEvent& e)
+{
+    const int row = RowAt(e.x, e.y);
+    if (row >= 0 && items[static_cast<std::size_t>(row)]->enabled)
+        ShowHighlight(row);
+    else
+        HideHighlight();
+    return 0;
+}
+
+long IMMenu::ClickAt(const IMMouseEvent& e)
+{
+    const int row = RowAt(e.x, e.y);
+    if (row < 0)
+        return 0;
+    // The command may add rows, so the item is held, not its place in the vector.
+    IMMenuItem* item = items[static_cast<std::size_t>(row)].get();
+    if (item->enabled && !item->sigSelect.empty())
+        item->sigSelect();
+    return 0;
+}
+
+void IMMenu::SetItemsLook(const std::wstring& text, bool on)
+{
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        IMMenuItem& item = *items[i];
+        if (item.label->GetText() != text)
+            continue;
+        item.enabled = on;
+        item.icon->SetColour(on ? kWhite : kGrey);
+        item.icon->SetDirty(true);
+        item.label->SetTextColour(on ? kBlack : kGrey);
+        // A disabled row is never highlighted, even when it was the highlighted one a moment ago.
+        if (!on && static_cast<int>(i) == highlighted)
+            HideHighlight();
+    }
+}
+
+void IMMenu::DisableItem(const std::wstring& text) { SetItemsLook(text, false); }
+
+void IMMenu::EnableItem(const std::wstring& text) { SetItemsLook(text, true); }
+
+IMMenuItem* CreateItem(IMMenu* menu, const std::wstring& text)
+{
+    assert(menu);
+    auto item = std::make_unique<IMMenuItem>(text);
+    IMMenuItem* added = AddItem(menu, item.get());
+    if (added)
+        item.release();
+    return added;
+}
+
+IMMenuItem* AddItem(IMMenu* menu, IMMenuItem* item)
+{
+    assert(menu);
+    if (!item || !item->AttachTo(menu))
+        return nullptr;
+    menu->items.emplace_back(item);
+
+    const RECT extent = menu->GetSourceRect();
+    const int h = menu->itemHeight;
+    int y = extent.bottom;
+    int width = extent.right;
+    item->iconBack->SetRect(RECT{0, y, h + 4, y + h});
+    item->icon->SetRect(RECT{5, y + 3, 5 + 29, y + 3 + 29});
+    item->nameBack->MoveTo(h + 4, y);
+    const int labelWidth = item->label->Width();
+    item->label->MoveTo(h + 22, y + (h - item->label->Height()) / 2);
+    y += h;
+    if (labelWidth + h + 45 >= width)
+        width = labelWidth + h + 45;
+    for (const auto& row : menu->items)
+        row->nameBack->Resize(width - h - 4, h);
+    menu->SetSourceRect(RECT{extent.left, extent.top, width, y});
+    return item;
+}

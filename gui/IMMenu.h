@@ -1,0 +1,61 @@
+// A pop-up menu: a container of fixed-height rows that highlights the enabled row under the pointer and
+// runs a row's command when it is clicked with any button. Showing, hiding and placing it, and what the
+// commands do, are its owner's business.
+#pragma once
+
+#include "gui/IMDialogBase.h"
+#include "gui/IMMenuItem.h"
+#include "gui/IMStaticPictureBase.h"
+#include "gui/IMTextureView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// The item part is the menu's own title, whose controls are never attached or shown.
+class IMMenu : public IMMenuItem, public IMDialogBase<IMEmptyView> {
+public:
+    // A menu with no rows in the default rectangle; the owner gives it its extent as rectangle once the
+    // rows are added.
+    IMMenu(IMDialogBase<IMEmptyView>* parent, const std::wstring& title, int layer);
+    ~IMMenu() override;
+
+    // Runs on every pointer move inside the menu: shows the highlight over the enabled row under the
+    // pointer, and hides it anywhere else.
+    virtual long HighlightAt(const IMMouseEvent& e);
+    // Runs on every click of the menu: fires the enabled row's sigSelect.
+    virtual long ClickAt(const IMMouseEvent& e);
+
+    // Every item whose label text is `text` greys out and runs nothing, or comes back.
+    void DisableItem(const std::wstring& text);
+    void EnableItem(const std::wstring& text);
+
+    // The row at (x, y) in the parent's coordinates; -1 on the 3-pixel gaps at a row's top and bottom,
+    // within 4 pixels of the side edges and below the last row.
+    int RowAt(int x, int y);
+    // The row the highlight lies on, -1 while it is hidden.
+    int HighlightedRow() const { return highlighted; }
+
+    // The rows, top to bottom.
+    std::vector<std::unique_ptr<IMMenuItem>> items;
+    int itemHeight = 35;
+    // The highlight: a translucent orange bar framed in dark blue, over the rows (layer 1).
+    IMStaticPictureBase<IMTextureView>* maskMiddle = nullptr;
+    IMStaticPictureBase<IMTextureView>* maskLeft = nullptr;
+    IMStaticPictureBase<IMTextureView>* maskRight = nullptr;
+
+private:
+    void SetItemsLook(const std::wstring& text, bool on);
+    void ShowHighlight(int row);
+    void HideHighlight();
+
+    int highlighted = -1;
+};
+
+// A new item with `text`, added to `menu`; the owner then gives its icon a texture and connects its
+// command to sigSelect.
+IMMenuItem* CreateItem(IMMenu* menu, const std::wstring& text);
+// Appends `item` as the menu's last row, which then owns it, and widens every row to the widest label;
+// the menu's extent (its source rectangle) grows to cover the rows. Null, and nothing taken, for an item
+// that already belongs to a menu.
+IMMenuItem* AddItem(IMMenu* menu, IMMenuItem* item);
