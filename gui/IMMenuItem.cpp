@@ -3,40 +3,35 @@
 #include "gui/IMMenuItem.h"
 
 #include "gui/IMBuiltInTexture.h"
-#include "gui/IMMenuPart.h"
+#include "gui/IMStaticPictureBase.h"
+#include "gui/IMTextView.h"
+#include "gui/IMTextureView.h"
 
 #include <cassert>
 #include <memory>
 
 namespace {
 
-using PicturePart = IMMenuPart<IMTextureView>;
-using LabelPart = IMMenuPart<IMTextView>;
+using PicturePart = IMStaticPictureBase<IMTextureView>;
+using LabelPart = IMStaticPictureBase<IMTextView>;
 
 std::unique_ptr<PicturePart> BuiltInPicture(const std::wstring& texture)
 {
-    auto picture = std::make_unique<PicturePart>();
+    auto picture = std::make_unique<PicturePart>(nullptr, 0);
     const IMBuiltInTexture registration(texture);
     picture->SetTexture(texture);
     return picture;
 }
 
-// The parts an item made are menu parts; nothing else may stand in its fields.
-template <class V>
-void Attach(IMStaticPictureBase<V>* part, IMDialogBase<IMEmptyView>* menu)
-{
-    assert(dynamic_cast<IMMenuPart<V>*>(part));
-    static_cast<IMMenuPart<V>*>(part)->AttachTo(menu, 0);
-}
 
 }
 
 IMMenuItem::IMMenuItem(const std::wstring& text)
 {
-    auto newIcon = std::make_unique<PicturePart>();
+    auto newIcon = std::make_unique<PicturePart>(nullptr, 0);
     auto newIconBack = BuiltInPicture(L"MenuIconBackGround");
     auto newNameBack = BuiltInPicture(L"MenuNameBackGround");
-    auto newLabel = std::make_unique<LabelPart>();
+    auto newLabel = std::make_unique<LabelPart>(nullptr, 0);
     newLabel->SetTextColour(0xFF000000);
     newLabel->SetText(text);
     const RECT extent = newLabel->GetSourceRect();
@@ -62,10 +57,10 @@ bool IMMenuItem::AttachTo(IMDialogBase<IMEmptyView>* menu)
 {
     if (attached || !menu)
         return false;
-    Attach(iconBack, menu);
-    Attach(icon, menu);
-    Attach(nameBack, menu);
-    Attach(label, menu);
+    iconBack->AttachTo(menu, 0);
+    icon->AttachTo(menu, 0);
+    nameBack->AttachTo(menu, 0);
+    label->AttachTo(menu, 0);
     attached = true;
     return true;
 }
