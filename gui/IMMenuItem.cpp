@@ -23,7 +23,6 @@ std::unique_ptr<PicturePart> BuiltInPicture(const std::wstring& texture)
     return picture;
 }
 
-
 }
 
 IMMenuItem::IMMenuItem(const std::wstring& text)
