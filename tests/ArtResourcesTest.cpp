@@ -14,7 +14,7 @@ namespace {
 
 enum class Channels { Rgb, Rgba, Any };
 
-struct PictureSpec {
+struct PictureExpectation {
     const wchar_t* name;
     int width;
     int height;
@@ -68,7 +68,7 @@ std::uint8_t AlphaAt(const DecodedPicture& picture, png_uint_32 x, png_uint_32 y
 }
 
 // The start-up skins and the task buttons: 8-bit truecolour without palette, exactly these sizes and channels.
-const PictureSpec kRegistryPictures[] = {
+const PictureExpectation kRegistryPictures[] = {
     {L"DefaultBackGround", 800, 600, Channels::Rgb},
     {L"ExitButton", 21, 21, Channels::Rgba},
     {L"PrintButton", 84, 47, Channels::Rgba},
@@ -145,7 +145,7 @@ const PictureSpec kRegistryPictures[] = {
 
 // Pictures the screens register themselves: their sizes are laid out against, their channels are free
 // except where a picture is given pixel by pixel.
-const PictureSpec kScreenPictures[] = {
+const PictureExpectation kScreenPictures[] = {
     {L"500", 64, 64, Channels::Any},
     {L"DefaultDirectoryIcon", 70, 64, Channels::Any},
     {L"DefaultFileIcon", 61, 73, Channels::Any},
@@ -174,18 +174,18 @@ const PictureSpec kScreenPictures[] = {
     {L"oblako_png", 506, 350, Channels::Any},
 };
 
-void ExpectPicture(const PictureSpec& spec)
+void ExpectPicture(const PictureExpectation& expected)
 {
-    SCOPED_TRACE(Narrow(spec.name));
-    const auto picture = Decode(spec.name);
+    SCOPED_TRACE(Narrow(expected.name));
+    const auto picture = Decode(expected.name);
     ASSERT_TRUE(picture.has_value()) << "missing or not a PNG";
-    EXPECT_EQ(picture->width, static_cast<png_uint_32>(spec.width));
-    EXPECT_EQ(picture->height, static_cast<png_uint_32>(spec.height));
+    EXPECT_EQ(picture->width, static_cast<png_uint_32>(expected.width));
+    EXPECT_EQ(picture->height, static_cast<png_uint_32>(expected.height));
     // Exact format flags: colour, alpha only for RGBA, and neither 16-bit samples nor a palette.
-    if (spec.channels == Channels::Rgb) {
+    if (expected.channels == Channels::Rgb) {
         EXPECT_EQ(picture->fileFormat, static_cast<png_uint_32>(PNG_FORMAT_RGB));
     }
-    if (spec.channels == Channels::Rgba) {
+    if (expected.channels == Channels::Rgba) {
         EXPECT_EQ(picture->fileFormat, static_cast<png_uint_32>(PNG_FORMAT_RGBA));
     }
 }
@@ -194,14 +194,14 @@ void ExpectPicture(const PictureSpec& spec)
 
 TEST(ArtResources, RegistryPicturesHaveTheirSizeAndChannels)
 {
-    for (const PictureSpec& spec : kRegistryPictures)
-        ExpectPicture(spec);
+    for (const PictureExpectation& expected : kRegistryPictures)
+        ExpectPicture(expected);
 }
 
 TEST(ArtResources, ScreenPicturesHaveTheirSize)
 {
-    for (const PictureSpec& spec : kScreenPictures)
-        ExpectPicture(spec);
+    for (const PictureExpectation& expected : kScreenPictures)
+        ExpectPicture(expected);
 }
 
 // Hit testing reads pixel alpha: the pointer must pass through the rounded-off corners of a button

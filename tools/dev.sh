@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for the exercise, builds it, and either starts it or runs every test.
-#   tools/dev.sh run    install packages, build, start the exercise
-#   tools/dev.sh test   install packages, build (plain and sanitized), run all tests
+#   ./tools/dev.sh run    install packages, build, start the exercise
+#   ./tools/dev.sh test   install packages, build (plain and sanitized), run all tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
