@@ -39,3 +39,9 @@ void IMButtonBase<IMStateView>::Enable()
     IMViewControl<IMStateView>::Enable();
     UpdateLook();
 }
+
+void IMButtonBase<IMStateView>::Show()
+{
+    IMViewControl<IMStateView>::Show();
+    UpdateLook();
+}

@@ -14,6 +14,8 @@ public:
 
     void Disable() override;
     void Enable() override;
+    // Showing refreshes the look: the pointer or the buttons may have changed while it was hidden.
+    void Show() override;
     virtual long UpdateLook();
 };
 

@@ -99,6 +99,17 @@ TEST_F(Buttons, DisabledButtonShowsItsDisabledLookAndDoesNotClick)
     EXPECT_EQ(g_engine->Entry(static_cast<unsigned>(plain->GetTexture()))->name, L"btn");
 }
 
+TEST_F(Buttons, ShowingAButtonRefreshesItsLook)
+{
+    Move(110, 110);
+    ASSERT_EQ(Look(), L"btnNuv");
+    button->Hide();
+    button->Disable();   // changes made while hidden show up when it is shown again
+    EXPECT_EQ(Look(), L"btnNuv");
+    button->Show();
+    EXPECT_EQ(Look(), L"btnDis");
+}
+
 TEST_F(Buttons, TransparentPartsAreNotPartOfTheButton)
 {
     Move(135, 110);   // inside the rectangle, over the transparent quarter
