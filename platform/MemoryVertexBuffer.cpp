@@ -37,13 +37,4 @@ HRESULT MemoryVertexBuffer::Unlock()
     return D3D_OK;
 }
 
-ULONG MemoryVertexBuffer::Release()
-{
-    assert(m_references > 0);
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 }

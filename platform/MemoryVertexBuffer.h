@@ -1,6 +1,7 @@
 // A vertex buffer in system memory: the device reads the vertices straight from it when drawing.
 #pragma once
 
+#include "platform/RefCounted.h"
 #include "platform/RenderDevice.h"
 
 #include <cstdint>
@@ -10,13 +11,12 @@ namespace platform {
 
 class SdlRenderDevice;
 
-class MemoryVertexBuffer final : public IDirect3DVertexBuffer9 {
+class MemoryVertexBuffer final : public RefCounted<IDirect3DVertexBuffer9> {
 public:
     MemoryVertexBuffer(SdlRenderDevice& device, UINT length);
 
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
     HRESULT Unlock() override;
-    ULONG Release() override;
 
     SdlRenderDevice* Device() const { return m_device; }
     const std::vector<std::uint8_t>& Bytes() const { return m_bytes; }
@@ -29,7 +29,6 @@ private:
     SdlRenderDevice* m_device;
     std::vector<std::uint8_t> m_bytes;
     bool m_locked = false;
-    ULONG m_references = 1;
 };
 
 }

@@ -28,19 +28,6 @@ HRESULT PrimarySoundBuffer::QueryInterface(REFIID iid, void** object)
     return DSERR_NOINTERFACE;
 }
 
-ULONG PrimarySoundBuffer::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG PrimarySoundBuffer::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT PrimarySoundBuffer::GetCurrentPosition(DWORD*, DWORD*)
 {
     return DSERR_UNSUPPORTED;

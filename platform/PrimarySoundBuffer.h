@@ -2,6 +2,7 @@
 // which needs the priority cooperative level to set, and the master volume.
 #pragma once
 
+#include "platform/RefCounted.h"
 #include "platform/DirectSound.h"
 
 #include <atomic>
@@ -11,13 +12,11 @@ namespace platform {
 
 class SoundOutput;
 
-class PrimarySoundBuffer final : public IDirectSoundBuffer {
+class PrimarySoundBuffer final : public RefCounted<IDirectSoundBuffer> {
 public:
     PrimarySoundBuffer(std::shared_ptr<SoundOutput> output, DWORD flags);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     // The output has no cursor the program can use: DSERR_UNSUPPORTED.
     HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override;
     // The format in use, which stays 44100 Hz 16-bit stereo whatever SetFormat asked for.
@@ -44,7 +43,6 @@ private:
 
     const std::shared_ptr<SoundOutput> m_output;
     const DWORD m_flags;
-    std::atomic<ULONG> m_references{1};
     std::atomic<bool> m_playing{false};
 };
 

@@ -94,6 +94,7 @@ public:
     virtual HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) = 0;
     virtual HRESULT UnlockRect(UINT level) = 0;
     virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;
+    virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 protected:
     virtual ~IDirect3DTexture9() = default;
@@ -103,6 +104,7 @@ class IDirect3DVertexBuffer9 {
 public:
     virtual HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) = 0;
     virtual HRESULT Unlock() = 0;
+    virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 protected:
     virtual ~IDirect3DVertexBuffer9() = default;
@@ -129,6 +131,7 @@ public:
     virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) = 0;
     virtual HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) = 0;
     virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
+    virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 protected:
     virtual ~IDirect3DDevice9() = default;
@@ -139,6 +142,7 @@ public:
     virtual HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) = 0;
     virtual HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
                                  D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) = 0;
+    virtual ULONG AddRef() = 0;
     virtual ULONG Release() = 0;
 protected:
     virtual ~IDirect3D9() = default;

@@ -36,15 +36,6 @@ HRESULT SdlDirect3D::CreateDevice(UINT, D3DDEVTYPE, HWND focusWindow, DWORD, D3D
     return SdlRenderDevice::Create(window, *parameters, device);
 }
 
-ULONG SdlDirect3D::Release()
-{
-    assert(m_references > 0);
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 }
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion)

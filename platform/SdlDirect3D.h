@@ -1,20 +1,19 @@
 // The Direct3D object: the display's mode and the creation of the render device.
 #pragma once
 
+#include "platform/RefCounted.h"
 #include "platform/RenderDevice.h"
 
 namespace platform {
 
-class SdlDirect3D final : public IDirect3D9 {
+class SdlDirect3D final : public RefCounted<IDirect3D9> {
 public:
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
     HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviour,
                          D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device) override;
-    ULONG Release() override;
 
 private:
     ~SdlDirect3D() override = default;
-    ULONG m_references = 1;
 };
 
 }

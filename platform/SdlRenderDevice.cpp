@@ -120,15 +120,6 @@ void SdlRenderDevice::Teardown()
     m_lost = true;
 }
 
-ULONG SdlRenderDevice::Release()
-{
-    assert(m_references > 0);
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void SdlRenderDevice::Forget(SdlTexture& texture)
 {
     m_textures.erase(&texture);

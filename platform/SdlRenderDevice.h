@@ -2,6 +2,7 @@
 // presentation, with loss reported as the program expects from a full-screen device.
 #pragma once
 
+#include "platform/RefCounted.h"
 #include "platform/RenderDevice.h"
 
 #include <SDL.h>
@@ -15,7 +16,7 @@ namespace platform {
 class MemoryVertexBuffer;
 class SdlTexture;
 
-class SdlRenderDevice final : public IDirect3DDevice9 {
+class SdlRenderDevice final : public RefCounted<IDirect3DDevice9> {
 public:
     // Creates the device for `window`; an error HRESULT and no device on failure.
     static HRESULT Create(HWND window, D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice9** device);
@@ -43,7 +44,6 @@ public:
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
     HRESULT SetTexture(DWORD stage, IDirect3DTexture9* texture) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
-    ULONG Release() override;
 
     // A texture or buffer of this device is being deleted.
     void Forget(SdlTexture& texture);
@@ -63,7 +63,6 @@ private:
     int m_height;
     bool m_lost = false;
     bool m_inScene = false;
-    ULONG m_references = 1;
     D3DVIEWPORT9 m_viewport;
     std::set<SdlTexture*> m_textures;
     std::set<MemoryVertexBuffer*> m_buffers;

@@ -98,15 +98,6 @@ HRESULT SdlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
     return D3D_OK;
 }
 
-ULONG SdlTexture::Release()
-{
-    assert(m_references > 0);
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void SdlTexture::Orphan()
 {
     if (m_native) {

@@ -2,6 +2,7 @@
 // on Unlock, and counted against the video-memory budget.
 #pragma once
 
+#include "platform/RefCounted.h"
 #include "platform/RenderDevice.h"
 
 #include <SDL.h>
@@ -13,7 +14,7 @@ namespace platform {
 
 class SdlRenderDevice;
 
-class SdlTexture final : public IDirect3DTexture9 {
+class SdlTexture final : public RefCounted<IDirect3DTexture9> {
 public:
     // Creates a texture on `device`'s renderer; D3DERR_OUTOFVIDEOMEMORY beyond the budget.
     static HRESULT Create(SdlRenderDevice& device, SDL_Renderer* renderer, UINT width, UINT height, D3DFORMAT format,
@@ -24,7 +25,6 @@ public:
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
-    ULONG Release() override;
 
     SdlRenderDevice* Device() const { return m_device; }
     // Null once the device is gone.
@@ -47,7 +47,6 @@ private:
     std::vector<std::uint32_t> m_pixels;
     bool m_locked = false;
     SDL_Rect m_lockedRect{};
-    ULONG m_references = 1;
 };
 
 }

@@ -89,19 +89,6 @@ HRESULT SoundBuffer::QueryInterface(REFIID iid, void** object)
     return DSERR_NOINTERFACE;
 }
 
-ULONG SoundBuffer::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG SoundBuffer::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 DWORD SoundBuffer::PlayCursorLocked() const
 {
     return m_position * m_format.nBlockAlign;

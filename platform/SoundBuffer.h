@@ -2,6 +2,7 @@
 // mixer advances in real time while the buffer plays.
 #pragma once
 
+#include "platform/RefCounted.h"
 #include "platform/DirectSound.h"
 
 #include <atomic>
@@ -17,7 +18,7 @@ class SoundMixer;
 // Answers a GetFormat call with `source`: the size alone when `format` is null.
 HRESULT CopyWaveFormat(const WAVEFORMATEX& source, WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten);
 
-class SoundBuffer final : public IDirectSoundBuffer8 {
+class SoundBuffer final : public RefCounted<IDirectSoundBuffer8> {
 public:
     // Makes a buffer mixed by `mixer` (which it keeps alive until released). Fails with DSERR_BADFORMAT
     // for a format other than 8- or 16-bit PCM with one or two channels, DSERR_INVALIDPARAM for an
@@ -29,8 +30,6 @@ public:
     static HRESULT CheckFormat(const WAVEFORMATEX* format);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     HRESULT GetCurrentPosition(DWORD* playCursor, DWORD* writeCursor) override;
     HRESULT GetFormat(WAVEFORMATEX* format, DWORD sizeAllocated, DWORD* sizeWritten) override;
     HRESULT GetStatus(DWORD* status) override;
@@ -77,7 +76,6 @@ private:
     const DWORD m_flags;
     const WAVEFORMATEX m_format;
     const std::uint32_t m_frames;
-    std::atomic<ULONG> m_references{1};
 
     // Guarded by the mixer's mutex.
     std::vector<std::uint8_t> m_data;

@@ -56,19 +56,6 @@ HRESULT SoundDevice::QueryInterface(REFIID iid, void** object)
     return DSERR_NOINTERFACE;
 }
 
-ULONG SoundDevice::AddRef()
-{
-    return ++m_references;
-}
-
-ULONG SoundDevice::Release()
-{
-    const ULONG left = --m_references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer, void* outer)
 {
     if (!buffer)

@@ -2,6 +2,7 @@
 // one audio output.
 #pragma once
 
+#include "platform/RefCounted.h"
 #include "platform/DirectSound.h"
 
 #include <atomic>
@@ -11,13 +12,11 @@ namespace platform {
 
 class SoundOutput;
 
-class SoundDevice final : public IDirectSound8 {
+class SoundDevice final : public RefCounted<IDirectSound8> {
 public:
     explicit SoundDevice(std::shared_ptr<SoundOutput> output);
 
     HRESULT QueryInterface(REFIID iid, void** object) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
     // A primary buffer (DSBCAPS_PRIMARYBUFFER, no size, no format) or a secondary one (see SoundBuffer).
     HRESULT CreateSoundBuffer(const DSBUFFERDESC* description, IDirectSoundBuffer** buffer, void* outer) override;
     // DSSCL_NORMAL, DSSCL_PRIORITY or DSSCL_EXCLUSIVE for a window; DSSCL_WRITEPRIMARY is DSERR_UNSUPPORTED.
@@ -27,7 +26,6 @@ private:
     ~SoundDevice() override = default;
 
     const std::shared_ptr<SoundOutput> m_output;
-    std::atomic<ULONG> m_references{1};
 };
 
 }
