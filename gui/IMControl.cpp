@@ -2,6 +2,7 @@
 #include "gui/IMControl.h"
 
 #include "gui/IMDialogBase.h"
+#include "gui/IMRootControl.h"
 
 #include <cassert>
 
@@ -19,6 +20,14 @@ void IMControl::AttachTo(IMDialogBase<IMEmptyView>* container, int layer)
     assert(parent == nullptr && "a control is attached to one container only");
     parent = container;
     container->Attach(this, layer);
+}
+
+IMRootControl* IMControl::Root()
+{
+    IMControl* top = this;
+    while (top->parent)
+        top = top->parent;
+    return dynamic_cast<IMRootControl*>(top);
 }
 
 void IMControl::SetFocus(bool on)

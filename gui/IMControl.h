@@ -6,6 +6,7 @@
 #include "gui/IMSignal.h"
 
 class IMEmptyView;
+class IMRootControl;
 template <class V> class IMDialogBase;
 
 class IMControl : public IMTrackable {
@@ -77,6 +78,9 @@ public:
     IMConnection ConnectKeyUp(const KeySignal::slot_type& h) { return sigKeyUp.connect(h); }
 
     IMDialogBase<IMEmptyView>* GetParent() const { return parent; }
+    // The root control at the top of this control's tree; null when the top is no root (a tree built
+    // without a window, or a control not attached yet).
+    IMRootControl* Root();
     // Hands a control made without a container to one, once; from then on it is that container's
     // child exactly as if it had been made there, and the container owns it.
     void AttachTo(IMDialogBase<IMEmptyView>* container, int layer);

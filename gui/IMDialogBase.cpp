@@ -48,7 +48,9 @@ IMDialogBase<IMEmptyView>::IMDialogBase(IMDialogBase<IMEmptyView>* parent_, cons
     SetRect(r);
 }
 
-IMDialogBase<IMEmptyView>::~IMDialogBase()
+IMDialogBase<IMEmptyView>::~IMDialogBase() { DeleteChildren(); }
+
+void IMDialogBase<IMEmptyView>::DeleteChildren()
 {
     ProcessRemovals();
     // Children still attached when a container goes are deleted with it, so a tree torn down without

@@ -64,6 +64,10 @@ public:
     std::size_t LiveChildCount() const;
 
 protected:
+    // Deletes every child, pending or live; the destructor's step, run earlier by a derived container whose
+    // children still need its own parts while they go.
+    void DeleteChildren();
+
     using ChildMap = std::map<int, std::vector<IMControl*>>;
     // Live children in drawing order (ascending layers, attachment order), copied so that handlers may
     // change the tree while it is walked.

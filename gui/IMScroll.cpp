@@ -2,8 +2,7 @@
 // dragging by following the root's pointer moves, since there is no pointer capture.
 #include "gui/IMScroll.h"
 
-#include "app/IMWindow.h"
-#include "app/MainWindow.h"
+#include "gui/IMRootControl.h"
 
 #include <algorithm>
 #include <boost/bind/bind.hpp>
@@ -34,9 +33,9 @@ IMScroll::IMScroll(IMDialogBase<IMEmptyView>* parent_, const RECT* rect)
         part->ConnectMouseLeave(boost::bind(&IMScroll::OnPartMouse, this, _1));
     }
     slider->ConnectMouseButton(boost::bind(&IMScroll::OnSliderMouse, this, _1));
-    if (g_mainWindow) {
-        g_mainWindow->ConnectMouseLeave(boost::bind(&IMScroll::OnSliderMouse, this, _1));
-        g_mainWindow->ConnectMouseButton(boost::bind(&IMScroll::OnSliderMouse, this, _1));
+    if (IMRootControl* root = Root()) {
+        root->ConnectMouseLeave(boost::bind(&IMScroll::OnSliderMouse, this, _1));
+        root->ConnectMouseButton(boost::bind(&IMScroll::OnSliderMouse, this, _1));
     }
     if (!rect && parent_) {
         const RECT p = parent_->GetRect();
@@ -74,8 +73,9 @@ int IMScroll::StepFor(IMControl* part) const
 
 void IMScroll::StopRepeat()
 {
-    if (repeatTimer && g_mainWindow)
-        g_mainWindow->RemoveTimer(repeatTimer);
+    IMRootControl* root = repeatTimer ? Root() : nullptr;
+    if (root)
+        root->RemoveTimer(repeatTimer);
     repeatTimer = 0;
     holdConnection.disconnect();
 }
@@ -127,10 +127,10 @@ long IMScroll::OnPartMouse(const IMMouseEvent& e)
         if (e.type == EV_GENERIC)
             StopRepeat();
         SetPosition(position + step);
-        if (g_mainWindow) {
-            repeatTimer = g_mainWindow->AddTimer(e.type == EV_GENERIC ? 50 : 500);
+        if (IMRootControl* root = Root()) {
+            repeatTimer = root->AddTimer(e.type == EV_GENERIC ? 50 : 500);
             const IMMouseEvent tick(e.sender, EV_GENERIC, e.wParam, e.x, e.y);
-            holdConnection = g_mainWindow->ConnectTimer(
+            holdConnection = root->ConnectTimer(
                 repeatTimer, boost::bind(&IMScroll::OnPartMouse, this, tick));
         }
     } else if (message == WM_LBUTTONUP || e.type == EV_MOUSE_LEAVE) {
@@ -145,10 +145,11 @@ long IMScroll::OnPartMouse(const IMMouseEvent& e)
 long IMScroll::OnSliderMouse(const IMMouseEvent& e)
 {
     const auto message = static_cast<UINT>(e.type);
-    if (e.sender == slider && message == WM_LBUTTONDOWN && g_mainWindow) {
-        dragX = g_mainWindow->MouseX();
-        dragY = g_mainWindow->MouseY();
-        holdConnection = g_mainWindow->ConnectMouseMove(boost::bind(&IMScroll::OnSliderMouse, this, _1));
+    IMRootControl* root = Root();
+    if (e.sender == slider && message == WM_LBUTTONDOWN && root) {
+        dragX = root->MouseX();
+        dragY = root->MouseY();
+        holdConnection = root->ConnectMouseMove(boost::bind(&IMScroll::OnSliderMouse, this, _1));
         return 0;
     }
     if ((message == WM_LBUTTONUP || e.type == EV_MOUSE_LEAVE) && holdConnection.connected()) {

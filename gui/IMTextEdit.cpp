@@ -2,9 +2,8 @@
 // Down share across edits, the caret's place and height, and its blink on the root window's timer.
 #include "gui/IMTextEdit.h"
 
-#include "app/IMWindow.h"
-#include "app/MainWindow.h"
 #include "graphics/IMResourceManager.h"
+#include "gui/IMRootControl.h"
 
 #include <algorithm>
 #include <boost/bind/bind.hpp>
@@ -44,19 +43,19 @@ IMTextEdit::IMTextEdit(IMDialogBase<IMEmptyView>* parent_) : IMStaticPictureBase
         ConnectFocusLost(boost::bind(&HidePicture, caret));
     }
     ConnectInvalidated(boost::bind(&IMTextEdit::UpdateCaret, this));
-    if (g_mainWindow) {
-        timerWindow = g_mainWindow;
-        blinkTimer = g_mainWindow->AddTimer(kBlinkMs);
-        g_mainWindow->ConnectTimer(blinkTimer, boost::bind(&IMTextEdit::Blink, this));
+    if (IMRootControl* root = Root()) {
+        timerRoot = root;
+        blinkTimer = root->AddTimer(kBlinkMs);
+        root->ConnectTimer(blinkTimer, boost::bind(&IMTextEdit::Blink, this));
     }
 }
 
 IMTextEdit::~IMTextEdit()
 {
-    // A timer without a handler would otherwise stay on the window for the rest of the run, one more
-    // for every rename field ever opened.
-    if (timerWindow && timerWindow == g_mainWindow)
-        timerWindow->RemoveTimer(blinkTimer);
+    // Only the root still above this edit is asked (it deletes its children before its timer table goes);
+    // a timer left behind would stay for the rest of the run, one more for every rename field opened.
+    if (timerRoot && timerRoot == Root())
+        timerRoot->RemoveTimer(blinkTimer);
 }
 
 long IMTextEdit::Destroy()

@@ -8,7 +8,7 @@
 
 #include <string>
 
-class IMWindow;
+class IMRootControl;
 
 class IMTextEdit : public IMStaticPictureBase<IMTextView> {
 public:
@@ -52,8 +52,8 @@ private:
     int caretPos = 0;
     int blinkTimer = 0;
     Caret* caret = nullptr;
-    // The window the blink timer lives on, so that only that window is asked to remove it.
-    IMWindow* timerWindow = nullptr;
+    // The root the blink timer lives on, so that only that root is asked to remove it.
+    IMRootControl* timerRoot = nullptr;
 
     static inline int preferredColumn = -1;
 };

@@ -2,8 +2,7 @@
 // running while frames fall due.
 #include "media/IMAnimationBase.h"
 
-#include "app/IMWindow.h"
-#include "app/MainWindow.h"
+#include "gui/IMRootControl.h"
 #include "media/IMTheoraView.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
@@ -91,10 +90,10 @@ void IMAnimationBase<V>::Tick()
     }
     // Wake the loop when the next frame falls due (or when the end can be seen), rounding up so that
     // the frame is due by then.
-    if (g_mainWindow) {
+    if (IMRootControl* root = this->Root()) {
         const std::int64_t remaining = (frames + 1) * period - elapsed;
         const std::int64_t ms = (remaining * 1000 + kUnitsPerSecond - 1) / kUnitsPerSecond;
-        g_mainWindow->RequestWakeWithin(static_cast<int>(std::clamp<std::int64_t>(ms, 0, 1000)));
+        root->RequestWakeWithin(static_cast<int>(std::clamp<std::int64_t>(ms, 0, 1000)));
     }
 }
 

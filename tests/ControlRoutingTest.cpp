@@ -1,5 +1,6 @@
 // Routing rules of the control tree: hover order, clicks, disabled controls, focus, deferred attach and
 // delete, layers. Driven on a container without a device, as the window procedure drives the root.
+#include "gui/IMRootControl.h"
 #include "support/Probe.h"
 
 #include <gmock/gmock.h>
@@ -317,4 +318,62 @@ TEST(ControlRouting, SettingTheSameRectangleChangesNothing)
     EXPECT_EQ(a->GetRect(), (RECT{10, 20, 15, 25}));
     EXPECT_EQ(invalidated, 2);
     EXPECT_TRUE(t.root->IsDirty());
+}
+
+TEST(ControlRouting, RootIsTheRootControlAtTheTopOfTheTreeAndNullElsewhere)
+{
+    IMRootControl root;
+    auto* box = new IMDialog(&root, nullptr);
+    auto* deep = new Probe(box, {0, 0, 10, 10});
+    EXPECT_EQ(root.Root(), &root);
+    EXPECT_EQ(box->Root(), &root);
+    EXPECT_EQ(deep->Root(), &root);   // pending children reach it before any update pass
+
+    Tree plain;
+    auto* child = new Probe(plain.root.get(), {0, 0, 10, 10});
+    EXPECT_EQ(child->Root(), nullptr);
+    EXPECT_EQ(plain.root->Root(), nullptr);
+
+    auto* loose = new Probe(nullptr, {0, 0, 10, 10});
+    EXPECT_EQ(loose->Root(), nullptr);
+    loose->AttachTo(box, 0);
+    EXPECT_EQ(loose->Root(), &root);
+}
+
+namespace {
+
+// Takes a timer of its root in its destructor and notes what it found there.
+class TimerHolder : public Probe {
+public:
+    TimerHolder(IMDialog* parent, bool& removed) : Probe(parent, {0, 0, 10, 10}), removed(removed)
+    {
+        timer = Root()->AddTimer(100);
+    }
+    ~TimerHolder() override
+    {
+        IMRootControl* root = Root();
+        if (root) {
+            root->RemoveTimer(timer);
+            removed = !root->HasTimers();
+        }
+    }
+
+private:
+    bool& removed;
+    int timer = 0;
+};
+
+}
+
+TEST(ControlRouting, ChildrenTornDownWithTheRootStillFindItsTimerTable)
+{
+    bool removed = false;
+    {
+        auto root = std::make_unique<IMRootControl>();
+        auto* box = new IMDialog(root.get(), nullptr);
+        new TimerHolder(box, removed);
+        root->OnUpdate(UpdateEvent(root.get()));
+        ASSERT_TRUE(root->HasTimers());
+    }
+    EXPECT_TRUE(removed);
 }
