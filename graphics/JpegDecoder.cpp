@@ -5,7 +5,7 @@
 // with destructors, lie between a recovery point and the jump.
 #include "graphics/JpegDecoder.h"
 
-#include "graphics/FilePath.h"
+#include "platform/FilePath.h"
 
 #include <cstdio>
 // libjpeg's headers expect FILE and size_t to be declared first.
@@ -85,7 +85,7 @@ std::unique_ptr<JpegDecoder> JpegDecoder::FromMemory(std::span<const std::uint8_
 
 std::unique_ptr<JpegDecoder> JpegDecoder::FromFile(const std::wstring& path)
 {
-    const std::optional<std::string> narrow = graphics::NarrowPath(path);
+    const std::optional<std::string> narrow = platform::NarrowPath(path);
     if (!narrow)
         return nullptr;
     std::FILE* file = std::fopen(narrow->c_str(), "rb");

@@ -4,7 +4,7 @@
 // hold no objects with destructors, lie between a recovery point and the jump.
 #include "graphics/PngDecoder.h"
 
-#include "graphics/FilePath.h"
+#include "platform/FilePath.h"
 
 #include <png.h>
 
@@ -83,7 +83,7 @@ std::unique_ptr<PngDecoder> PngDecoder::FromMemory(std::span<const std::uint8_t>
 
 std::unique_ptr<PngDecoder> PngDecoder::FromFile(const std::wstring& path)
 {
-    const std::optional<std::string> narrow = graphics::NarrowPath(path);
+    const std::optional<std::string> narrow = platform::NarrowPath(path);
     if (!narrow)
         return nullptr;
     auto source = std::make_unique<Source>();

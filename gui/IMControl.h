@@ -2,8 +2,8 @@
 // virtual operations derived controls override.
 #pragma once
 
+#include "base/IMSignal.h"
 #include "gui/IMEvent.h"
-#include "gui/IMSignal.h"
 
 class IMEmptyView;
 class IMRootControl;

@@ -2,8 +2,8 @@
 // parent and handed to a menu by AddItem, and the signal the row's command is connected to.
 #pragma once
 
+#include "base/IMSignal.h"
 #include "gui/IMDialogBase.h"
-#include "gui/IMSignal.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
 #include "gui/IMTextureView.h"

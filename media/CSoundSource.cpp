@@ -2,7 +2,7 @@
 // files through stdio callbacks that leave closing the file to the source.
 #include "media/CSoundSource.h"
 
-#include "graphics/FilePath.h"
+#include "platform/FilePath.h"
 
 // The library's own stdio callbacks are not used.
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -125,7 +125,7 @@ std::unique_ptr<CSoundSource> CSoundSource::OpenResource(std::uint32_t number, s
 std::unique_ptr<CSoundSource> CSoundSource::OpenFile(const std::wstring& path, std::wstring& why)
 {
     std::unique_ptr<CSoundSource> source(new CSoundSource());
-    const std::optional<std::string> narrow = graphics::NarrowPath(path);
+    const std::optional<std::string> narrow = platform::NarrowPath(path);
     source->file = narrow ? std::fopen(narrow->c_str(), "rb") : nullptr;
     if (!source->file) {
         why = L"the file cannot be read";

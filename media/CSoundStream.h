@@ -2,7 +2,7 @@
 // thread of its own half a second ahead of the play cursor while the stream plays.
 #pragma once
 
-#include "gui/IMSignal.h"
+#include "base/IMSignal.h"
 #include "media/AutoResetEvent.h"
 #include "platform/DirectSound.h"
 

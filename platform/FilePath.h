@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace graphics {
+namespace platform {
 
 // `path` in UTF-8 for opening; none when it holds a NUL, which would silently cut it short.
 std::optional<std::string> NarrowPath(const std::wstring& path);

@@ -1,5 +1,6 @@
-// Control signals: handlers return long, the last result wins and nobody reads it, handlers bound to a
-// deleted control disconnect themselves. Only the user-interface thread fires them, so no locking.
+// Signals of controls and sound streams: handlers return long, the last result wins and nobody reads it,
+// handlers bound to a deleted control disconnect themselves. Only the user-interface thread fires them,
+// so no locking.
 #pragma once
 
 #include <boost/signals2.hpp>
