@@ -44,17 +44,17 @@ void IMWindow::Tick()
 
 long IMWindow::RenderFrame()
 {
-    if (suspended || !g_engine || !g_engine->device)
+    if (suspended || !g_engine || !g_engine->Device())
         return 0;
     if (!IsDirty()) {
-        ++g_engine->frameCount;
+        g_engine->CountFrame();
         return 0;
     }
-    IDirect3DDevice9* device = g_engine->device;
+    IDirect3DDevice9* device = g_engine->Device();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     device->BeginScene();
     OnPaint(IMEvent(this, EV_PAINT));
-    ++g_engine->frameCount;
+    g_engine->CountFrame();
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
     Invalidate(false);

@@ -51,7 +51,7 @@ IMWindow* CreateMainWindow(const std::wstring& title, bool windowed, HINSTANCE i
 LRESULT MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (g_engine)
-        g_engine->HandleSoundMessage(message, wParam, lParam);
+        g_engine->Sound().HandleSoundMessage(message, wParam, lParam);
     IMWindow* window = g_mainWindow;
     const auto w = static_cast<std::uint32_t>(wParam);
     switch (message) {

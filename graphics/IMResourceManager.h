@@ -1,34 +1,45 @@
-// The engine object: render device, texture table and drawing origin, with the sound state as its base.
+// The engine object: an aggregate of the render device, the texture table, the fonts and the sound
+// system, with the calls that make textures from pictures, glyphs and blank images.
 #pragma once
 
+#include "graphics/EngineDevice.h"
+#include "graphics/EngineError.h"
 #include "graphics/FontTable.h"
 #include "graphics/TextureEntry.h"
+#include "graphics/TextureTable.h"
 #include "media/CSoundSystem.h"
 #include "platform/RenderDevice.h"
 
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
-#include <vector>
 
 class ImageDecoder;
 
-class IMResourceManager : public CSoundSystem {
+class IMResourceManager {
 public:
     // Life of the single engine object, reachable through g_engine between the two calls.
     static void Startup(HWND window, bool windowed);
     static void Shutdown();
 
-    ~IMResourceManager() override;
+    IMResourceManager(const IMResourceManager&) = delete;
+    IMResourceManager& operator=(const IMResourceManager&) = delete;
+    ~IMResourceManager() = default;
 
     // Device.
     int InitDevice(HWND window, bool windowed, int width, int height, UINT refresh);
-    bool IsDeviceLost();
+    bool IsDeviceLost() { return renderer.IsLost(); }
     bool RestoreDevice();
+    // Null before the device is made and after it could not be re-made.
+    IDirect3DDevice9* Device() const { return renderer.Device(); }
+    int BackBufferWidth() const { return renderer.BackBufferWidth(); }
+    int BackBufferHeight() const { return renderer.BackBufferHeight(); }
+    // Where (0, 0) of DrawTexture lands on the back buffer; containers move it to their corner while their
+    // children draw.
+    POINT Origin() const { return renderer.Origin(); }
+    void SetOrigin(POINT at) { renderer.SetOrigin(at); }
 
     // Draws `src` of the slot's image (null: the whole image) into `dst`, moved by the drawing origin,
     // tinted by `colour` and turned by `angle` radians about the centre of `dst`.
@@ -51,46 +62,36 @@ public:
     // The built-in skins, in the order Startup registers them into slots 0, 1, ... and Shutdown releases them.
     static std::span<const wchar_t* const> BuiltInTextureNames();
     unsigned CreateBlankTexture(const std::wstring& name, int width, int height, D3DFORMAT format);
-    unsigned FindTexture(const std::wstring& name) const;
-    unsigned AddRef(unsigned slot);
-    void Release(unsigned slot);
-    void ReleaseByName(const std::wstring& name);
-    void DropTexture(unsigned slot);
-    bool RestoreTexture(unsigned slot);
-    int GetPitch(unsigned slot);
-    using PixelWriter = std::function<void(std::uint8_t* bits, int pitch, int imageHeight)>;
-    void WritePixels(unsigned slot, const PixelWriter& writer);
+    unsigned FindTexture(const std::wstring& name) const { return textures.FindTexture(name); }
+    unsigned AddRef(unsigned slot) { return textures.AddRef(slot); }
+    void Release(unsigned slot) { textures.Release(slot); }
+    void ReleaseByName(const std::wstring& name) { textures.ReleaseByName(name); }
+    void DropTexture(unsigned slot) { textures.DropTexture(slot); }
+    bool RestoreTexture(unsigned slot) { return textures.RestoreTexture(slot); }
+    int GetPitch(unsigned slot) { return textures.GetPitch(slot); }
+    using PixelWriter = graphics::TextureTable::PixelWriter;
+    void WritePixels(unsigned slot, const PixelWriter& writer) { textures.WritePixels(slot, writer); }
     // The entry in a slot, or null for a free or out-of-range slot.
-    TextureEntry* Entry(unsigned slot) const;
-    unsigned SlotCount() const { return slotCount; }
+    TextureEntry* Entry(unsigned slot) const { return textures.Entry(slot); }
+    unsigned SlotCount() const { return textures.SlotCount(); }
 
     // Makes a device texture of the given image size and fills its image part; the table's common path
     // for decoded pictures, glyphs and blank textures. Returns the slot count when nothing could be made.
-    using TextureFiller = std::function<bool(IDirect3DTexture9* texture, int texWidth, int texHeight)>;
+    using TextureFiller = graphics::TextureTable::TextureFiller;
     unsigned RegisterTexture(const std::wstring& name, int width, int height, D3DFORMAT format,
-                             const TextureFiller& fill);
+                             const TextureFiller& fill)
+    {
+        return textures.RegisterTexture(name, width, height, format, fill);
+    }
 
-    // Frame-rate trace line written at shut-down.
-    std::wstring FrameRateTrace() const;
+    // Frame statistics: every pass of the render step counts one frame; the trace line is written at
+    // shut-down.
+    void ResetFrameStatistics() { renderer.ResetFrameStatistics(); }
+    void CountFrame() { renderer.CountFrame(); }
+    int FrameCount() const { return renderer.FrameCount(); }
+    std::wstring FrameRateTrace() const { return renderer.FrameRateTrace(); }
 
-    static int PowerOfTwoAtLeast(int size);
-
-    // Texture table.
-    std::vector<std::unique_ptr<TextureEntry>> slots;
-    std::map<std::wstring, unsigned> nameIndex;
-    std::vector<unsigned> freeSlots;
-    unsigned slotCount = 0;
-
-    // Device.
-    IDirect3D9* direct3D = nullptr;
-    IDirect3DDevice9* device = nullptr;
-    IDirect3DVertexBuffer9* quadBuffer = nullptr;
-    int backBufferWidth = 800;
-    int backBufferHeight = 600;
-    bool windowed = false;
-    bool deviceLost = false;
-    UINT refreshRate = 75;
-    HWND window = nullptr;
+    static int PowerOfTwoAtLeast(int size) { return graphics::TextureTable::PowerOfTwoAtLeast(size); }
 
     // ---- Fonts and glyph textures --------------------------------------------------------------
     // One texture per character cell, registered under `name` (a cached name only gains a reference):
@@ -108,32 +109,26 @@ public:
     const std::uint8_t* GetGlyphOutlineData(int font, wchar_t ch) { return fonts.GetGlyphOutlineData(font, ch); }
     int GetGlyphOutlineSize(int font, wchar_t ch) { return fonts.GetGlyphOutlineSize(font, ch); }
     bool BuildGlyphPath(GlyphPath& path, wchar_t ch) { return fonts.BuildGlyphPath(path, ch); }
-    FontTable fonts;
+    FontTable& Fonts() { return fonts; }
     // ---- end of fonts and glyph textures ------------------------------------------------------
 
-    // Frame statistics and the drawing origin.
-    DWORD startTime = 0;
-    int frameCount = 0;
-    int originX = 0;
-    int originY = 0;
+    // The sound engine: recordings, their playback streams and the window messages that report on them.
+    CSoundSystem& Sound() { return sound; }
 
 private:
     IMResourceManager() = default;
-    IDirect3DTexture9* CreateDeviceTexture(int texWidth, int texHeight, D3DFORMAT format);
-    bool EvictOneExcept(const std::wstring& name);
     using DecoderMaker = std::function<std::unique_ptr<ImageDecoder>()>;
     unsigned RegisterDecoded(const std::wstring& name, ImageDecoder* decoder, bool& noTexture);
     unsigned RegisterFirstDecoded(const std::wstring& name, std::initializer_list<DecoderMaker> makers);
     unsigned RegisterPlaceholder(const std::wstring& name);
-    void BackupTexture(unsigned slot);
-    void DestroyEntry(unsigned slot);
+
+    // Declared so that they go in the reverse order: textures before the device that made them, the sound
+    // system last.
+    CSoundSystem sound;
+    FontTable fonts;
+    graphics::EngineDevice renderer;
+    graphics::TextureTable textures{renderer};
 };
 
 // The engine; null before Startup and after Shutdown.
 extern IMResourceManager* g_engine;
-
-// Raised when the program cannot start (no device, no display mode).
-class EngineError : public std::runtime_error {
-public:
-    explicit EngineError(const std::string& utf8Message) : std::runtime_error(utf8Message) {}
-};

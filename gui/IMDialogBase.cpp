@@ -42,7 +42,7 @@ IMDialogBase<IMEmptyView>::IMDialogBase(IMDialogBase<IMEmptyView>* parent_, cons
     focusable = true;
     RECT r{0, 0, 800, 600};
     if (g_engine)
-        r = RECT{0, 0, g_engine->backBufferWidth, g_engine->backBufferHeight};
+        r = RECT{0, 0, g_engine->BackBufferWidth(), g_engine->BackBufferHeight()};
     if (rect)
         r = *rect;
     SetRect(r);
@@ -192,11 +192,12 @@ long IMDialogBase<IMEmptyView>::OnFocusLost(const IMEvent& e)
 
 long IMDialogBase<IMEmptyView>::OnPaint(const IMEvent& e)
 {
-    if (!hidden && g_engine && g_engine->device) {
-        IDirect3DDevice9* device = g_engine->device;
+    if (!hidden && g_engine && g_engine->Device()) {
+        IDirect3DDevice9* device = g_engine->Device();
         D3DVIEWPORT9 saved;
         device->GetViewport(&saved);
-        const int savedX = g_engine->originX, savedY = g_engine->originY;
+        const POINT savedOrigin = g_engine->Origin();
+        const int savedX = savedOrigin.x, savedY = savedOrigin.y;
         const RECT view{static_cast<LONG>(saved.X), static_cast<LONG>(saved.Y),
                         static_cast<LONG>(saved.X + saved.Width), static_cast<LONG>(saved.Y + saved.Height)};
         const RECT own = GetRect();
@@ -212,12 +213,10 @@ long IMDialogBase<IMEmptyView>::OnPaint(const IMEvent& e)
             inner.MinZ = 0.0f;
             inner.MaxZ = 1.0f;
             device->SetViewport(&inner);
-            g_engine->originX = savedX + own.left;
-            g_engine->originY = savedY + own.top;
+            g_engine->SetOrigin(POINT{savedX + own.left, savedY + own.top});
             for (IMControl* child : LiveChildren())
                 child->OnPaint(e);
-            g_engine->originX = savedX;
-            g_engine->originY = savedY;
+            g_engine->SetOrigin(savedOrigin);
             device->SetViewport(&saved);
             IMControl::OnPaint(e);
         }

@@ -362,14 +362,15 @@ void IMTextView::Layout(int from)
 
 void IMTextView::Draw()
 {
-    if (!g_engine || !g_engine->device) {
+    if (!g_engine || !g_engine->Device()) {
         dirty = false;
         return;
     }
-    IDirect3DDevice9* device = g_engine->device;
+    IDirect3DDevice9* device = g_engine->Device();
     D3DVIEWPORT9 saved;
     device->GetViewport(&saved);
-    const int savedX = g_engine->originX, savedY = g_engine->originY;
+    const POINT savedOrigin = g_engine->Origin();
+    const int savedX = savedOrigin.x, savedY = savedOrigin.y;
     const RECT own = GetRect();
     const RECT clip{std::max(static_cast<LONG>(saved.X), own.left + savedX),
                     std::max(static_cast<LONG>(saved.Y), own.top + savedY),
@@ -385,15 +386,14 @@ void IMTextView::Draw()
     inner.Width = static_cast<DWORD>(clip.right - clip.left);
     inner.Height = static_cast<DWORD>(clip.bottom - clip.top);
     device->SetViewport(&inner);
-    g_engine->originX = savedX + own.left;
-    g_engine->originY = savedY + own.top;
+    g_engine->SetOrigin(POINT{savedX + own.left, savedY + own.top});
 
     // Line tops in screen rows; a line that starts past the last glyph (after a final line feed) is empty.
     const int count = GlyphCount();
     const int lines = static_cast<int>(lineStarts.size());
     auto lineTop = [&](int line) {
         const int start = lineStarts[static_cast<std::size_t>(line)];
-        return start < count ? glyphs[static_cast<std::size_t>(start)]->rect.top + g_engine->originY : INT_MAX;
+        return start < count ? glyphs[static_cast<std::size_t>(start)]->rect.top + g_engine->Origin().y : INT_MAX;
     };
     // The first line drawn is the last one starting at or above the clip's top, the last one the last
     // starting above its bottom; one more line on each side covers glyphs taller than their line.
@@ -424,8 +424,7 @@ void IMTextView::Draw()
             g_engine->DrawTexture(static_cast<unsigned>(g.texture), g.rect, nullptr, 0xFFFFFFFF, 0.0f);
     }
 
-    g_engine->originX = savedX;
-    g_engine->originY = savedY;
+    g_engine->SetOrigin(savedOrigin);
     device->SetViewport(&saved);
     dirty = false;
 }

@@ -1,4 +1,4 @@
-// The sound engine, base of the engine object: Ogg Vorbis recordings opened once into sources, one
+// The sound engine, a part of the engine object: Ogg Vorbis recordings opened once into sources, one
 // playback stream per source under a numeric id, and the notification messages that tell the main window
 // when a stream starts and ends.
 #pragma once
@@ -23,7 +23,7 @@ public:
     CSoundSystem& operator=(const CSoundSystem&) = delete;
     // Stops every stream and waits for its worker, then releases the streams, the sources, the primary
     // buffer and the device, in that order.
-    virtual ~CSoundSystem();
+    ~CSoundSystem();
 
     // User-interface thread.
 

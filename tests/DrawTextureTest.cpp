@@ -60,13 +60,12 @@ TEST_F(DrawTexture, QuadOfImageSizeShowsTheImagePixelForPixel)
 TEST_F(DrawTexture, OriginMovesAndEmptyDestinationDrawsNothing)
 {
     const unsigned slot = MakeSolid(L"white", 8, 8, 0xFFFFFFFF);
-    g_engine->originX = 100;
-    g_engine->originY = 50;
+    g_engine->SetOrigin(POINT{100, 50});
     const auto frame = DrawFrame([&] {
         g_engine->DrawTexture(slot, RECT{5, 5, 13, 13}, nullptr, 0xFFFFFFFF, 0.0f);
         g_engine->DrawTexture(slot, RECT{300, 300, 300, 340}, nullptr, 0xFFFFFFFF, 0.0f);
     });
-    g_engine->originX = g_engine->originY = 0;
+    g_engine->SetOrigin(POINT{0, 0});
     EXPECT_EQ(frame.At(105, 55), 0xFFFFFFFFu);
     EXPECT_EQ(frame.At(112, 62), 0xFFFFFFFFu);
     EXPECT_EQ(frame.At(104, 55), 0xFF000000u);
@@ -195,9 +194,9 @@ TEST_F(DrawTexture, ReleasedSlotsAreReusedLastFreedFirst)
 
 TEST_F(DrawTexture, FrameRateTraceDividesPassesByElapsedTime)
 {
-    g_engine->frameCount = 0;
-    g_engine->startTime = timeGetTime();
+    g_engine->ResetFrameStatistics();
     clock->AdvanceMs(10000);
-    g_engine->frameCount = 2500;
+    for (int i = 0; i < 2500; ++i)
+        g_engine->CountFrame();
     EXPECT_EQ(g_engine->FrameRateTrace(), L"FPS: 250\n");
 }

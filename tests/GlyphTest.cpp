@@ -193,7 +193,7 @@ TEST_F(Glyphs, CellIsTheAdvanceByTheCellHeightAndTheLetterIIsAVerticalBarOnTheBa
 {
     const unsigned slot = Make(L"I16", L'I');
     const int font = g_engine->FindOrCreateFont(L"Arial", 16, false, false, false);
-    const TEXTMETRICW& m = g_engine->fonts.Record(font).metrics;
+    const TEXTMETRICW& m = g_engine->Fonts().Record(font).metrics;
     const ABC abc = g_engine->GetGlyphABC(font, L'I');
     EXPECT_EQ(m.tmHeight, 16);
     EXPECT_EQ(Width(slot), abc.abcA + static_cast<int>(abc.abcB) + abc.abcC);
@@ -253,15 +253,15 @@ TEST_F(Glyphs, FullCoverageWritesTheColourItselfAndTheBackgroundFillsTheRest)
 TEST_F(Glyphs, SameNameAddsAReferenceWithoutRenderingAgain)
 {
     const unsigned first = Make(L"keyA", L'A');
-    const std::size_t fonts = g_engine->fonts.Count();
-    const std::size_t cached = g_engine->fonts.Record(0).outlineCache.size();
+    const std::size_t fonts = g_engine->Fonts().Count();
+    const std::size_t cached = g_engine->Fonts().Record(0).outlineCache.size();
     // Another character, colour and size under the same name: the cached cell is returned as it is.
     const unsigned second = Make(L"keyA", L'Z', 0xFFFF0000, 40, L"Other face");
     EXPECT_EQ(second, first);
     EXPECT_EQ(E(first).refCount, 2);
     EXPECT_EQ(Height(first), 16);
-    EXPECT_EQ(g_engine->fonts.Count(), fonts);
-    EXPECT_EQ(g_engine->fonts.Record(0).outlineCache.size(), cached);
+    EXPECT_EQ(g_engine->Fonts().Count(), fonts);
+    EXPECT_EQ(g_engine->Fonts().Record(0).outlineCache.size(), cached);
     g_engine->Release(first);
     g_engine->Release(first);
     EXPECT_EQ(g_engine->FindTexture(L"keyA"), g_engine->SlotCount());
@@ -271,9 +271,9 @@ TEST_F(Glyphs, UnderlineSharesTheFontRecordAndDrawsItsBarBelowTheBaseline)
 {
     const unsigned plain = Make(L"plain-a", L'a');
     const unsigned underlined = Make(L"under-a", L'a', 0xFF000000, 16, L"Arial", true);
-    EXPECT_EQ(g_engine->fonts.Count(), 1u);
+    EXPECT_EQ(g_engine->Fonts().Count(), 1u);
     EXPECT_EQ(Width(plain), Width(underlined));
-    const int d = g_engine->fonts.Record(0).metrics.tmDescent;
+    const int d = g_engine->Fonts().Record(0).metrics.tmDescent;
     ASSERT_EQ(d, 3);
     // The bar spans y = d/15 … d/2 upwards from the cell's bottom: here the bottom row, all across.
     for (int x = 0; x < Width(underlined); ++x) {
@@ -313,7 +313,7 @@ TEST_F(Glyphs, CubicFaceRendersItsCurves)
     // Along the middle row: background, ring, counter, ring, background.
     const int gx = path.glyphOrigin.x, bw = path.blackBoxWidth;
     // The black box's top lies glyphOrigin.y above the baseline, which is the row boundary at the ascent.
-    const int midRow = g_engine->fonts.Record(font).metrics.tmAscent - path.glyphOrigin.y + path.blackBoxHeight / 2;
+    const int midRow = g_engine->Fonts().Record(font).metrics.tmAscent - path.glyphOrigin.y + path.blackBoxHeight / 2;
     ASSERT_GT(bw, 10);
     EXPECT_EQ(Alpha(slot, gx + bw / 2, midRow), 0);
     EXPECT_EQ(Alpha(slot, gx + 1, midRow), 255);

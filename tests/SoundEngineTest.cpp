@@ -79,15 +79,15 @@ protected:
         fixtures.push_back(ReadBytes(Fixture(name)));
         const std::vector<std::uint8_t>& bytes = fixtures.back();
         const std::wstring wideName(name, name + std::char_traits<char>::length(name));
-        return g_engine->OpenSoundFromMemory(wideName, bytes.data(), bytes.size());
+        return g_engine->Sound().OpenSoundFromMemory(wideName, bytes.data(), bytes.size());
     }
 
     void Record(std::uint32_t id, Notifications& into)
     {
-        CSoundStream* stream = g_engine->FindStream(id);
+        CSoundStream* stream = g_engine->Sound().FindStream(id);
         ASSERT_NE(stream, nullptr);
         stream->sigStarted.connect([&into](std::uint32_t value) { into.started.push_back(value); return 0L; });
-        g_engine->ConnectSoundEnd(id, [&into](std::uint32_t value) { into.ended.push_back(value); return 0L; });
+        g_engine->Sound().ConnectSoundEnd(id, [&into](std::uint32_t value) { into.ended.push_back(value); return 0L; });
     }
 
     // Runs loop passes, dispatching what the workers post, until `done` holds or `timeout` of real time
@@ -166,37 +166,37 @@ private:
 
 TEST_F(SoundEngine, OpensRecordingsByNameAndPathAndRefusesWhatItCannotPlay)
 {
-    ASSERT_TRUE(g_engine->HasSoundDevice());
+    ASSERT_TRUE(g_engine->Sound().HasSoundDevice());
     const std::uint32_t memory = OpenFixture("tone44000mono.ogg");
     EXPECT_EQ(memory, 1u);
-    const std::uint32_t file = g_engine->OpenSound(Wide(Fixture("tone44100stereo.ogg")));
+    const std::uint32_t file = g_engine->Sound().OpenSound(Wide(Fixture("tone44100stereo.ogg")));
     EXPECT_EQ(file, 2u);
-    ASSERT_NE(g_engine->FindStream(file), nullptr);
-    const CSoundSource& stereo = g_engine->FindStream(file)->Source();
+    ASSERT_NE(g_engine->Sound().FindStream(file), nullptr);
+    const CSoundSource& stereo = g_engine->Sound().FindStream(file)->Source();
     EXPECT_EQ(stereo.Channels(), 2);
     EXPECT_EQ(stereo.Rate(), 44100);
     EXPECT_EQ(stereo.TotalFrames(), 13230);   // files are not shortened
     // One second of sound in two halves.
-    EXPECT_EQ(g_engine->FindStream(memory)->BufferBytes(), 88000u);
-    EXPECT_EQ(g_engine->FindStream(memory)->HalfBytes(), 44000u);
+    EXPECT_EQ(g_engine->Sound().FindStream(memory)->BufferBytes(), 88000u);
+    EXPECT_EQ(g_engine->Sound().FindStream(memory)->HalfBytes(), 44000u);
 
     // The program's own recordings: by name, and by resource number, which shortens them.
-    EXPECT_NE(g_engine->OpenBuiltInSound(L"bravo_sound"), 0u);
+    EXPECT_NE(g_engine->Sound().OpenBuiltInSound(L"bravo_sound"), 0u);
     const std::span<const std::uint8_t> builtIn = platform::FindEmbeddedResource(L"118");
     ASSERT_FALSE(builtIn.empty());
-    const std::uint32_t asData = g_engine->OpenSoundFromMemory(L"118 as data", builtIn.data(), builtIn.size());
-    const std::uint32_t asResource = g_engine->OpenSound(L"118");
+    const std::uint32_t asData = g_engine->Sound().OpenSoundFromMemory(L"118 as data", builtIn.data(), builtIn.size());
+    const std::uint32_t asResource = g_engine->Sound().OpenSound(L"118");
     ASSERT_NE(asData, 0u);
     ASSERT_NE(asResource, 0u);
-    const CSoundSource& data = g_engine->FindStream(asData)->Source();
-    EXPECT_EQ(g_engine->FindStream(asResource)->Source().TotalFrames(),
+    const CSoundSource& data = g_engine->Sound().FindStream(asData)->Source();
+    EXPECT_EQ(g_engine->Sound().FindStream(asResource)->Source().TotalFrames(),
               data.TotalFrames() - CSoundSource::ShortenedFrames(data.Rate(), data.Channels()));
 
     // Opening a known name again gives its stream and drops the handlers of its end.
-    g_engine->ConnectSoundEnd(memory, [](std::uint32_t) { return 0L; });
-    EXPECT_EQ(g_engine->FindStream(memory)->sigEnded.num_slots(), 1u);
+    g_engine->Sound().ConnectSoundEnd(memory, [](std::uint32_t) { return 0L; });
+    EXPECT_EQ(g_engine->Sound().FindStream(memory)->sigEnded.num_slots(), 1u);
     EXPECT_EQ(OpenFixture("tone44000mono.ogg"), memory);
-    EXPECT_EQ(g_engine->FindStream(memory)->sigEnded.num_slots(), 0u);
+    EXPECT_EQ(g_engine->Sound().FindStream(memory)->sigEnded.num_slots(), 0u);
 
     const std::vector<std::uint8_t> notVorbis = ReadBytes(fs::path(DORVELIN_TEST_DATA) / "pe" / "resources64.dll");
     struct Refused {
@@ -204,28 +204,28 @@ TEST_F(SoundEngine, OpensRecordingsByNameAndPathAndRefusesWhatItCannotPlay)
         std::function<std::uint32_t()> open;
     };
     const Refused refused[] = {
-        {"built-in name that is not there", [] { return g_engine->OpenBuiltInSound(L"no_such_sound"); }},
-        {"missing file", [] { return g_engine->OpenSound(Wide(Fixture("missing.ogg"))); }},
-        {"file that is no Ogg Vorbis", [] { return g_engine->OpenSound(Wide(fs::path(DORVELIN_TEST_DATA) / "pe" / "resources32.dll")); }},
+        {"built-in name that is not there", [] { return g_engine->Sound().OpenBuiltInSound(L"no_such_sound"); }},
+        {"missing file", [] { return g_engine->Sound().OpenSound(Wide(Fixture("missing.ogg"))); }},
+        {"file that is no Ogg Vorbis", [] { return g_engine->Sound().OpenSound(Wide(fs::path(DORVELIN_TEST_DATA) / "pe" / "resources32.dll")); }},
         {"data that is no Ogg Vorbis",
-         [&] { return g_engine->OpenSoundFromMemory(L"junk", notVorbis.data(), notVorbis.size()); }},
-        {"empty data", [] { return g_engine->OpenSoundFromMemory(L"empty", nullptr, 0); }},
-        {"resource number found nowhere", [] { return g_engine->OpenSound(L"60999"); }},
-        {"three channels, which the device cannot play", [] { return g_engine->OpenSound(Wide(Fixture("tone3ch.ogg"))); }},
+         [&] { return g_engine->Sound().OpenSoundFromMemory(L"junk", notVorbis.data(), notVorbis.size()); }},
+        {"empty data", [] { return g_engine->Sound().OpenSoundFromMemory(L"empty", nullptr, 0); }},
+        {"resource number found nowhere", [] { return g_engine->Sound().OpenSound(L"60999"); }},
+        {"three channels, which the device cannot play", [] { return g_engine->Sound().OpenSound(Wide(Fixture("tone3ch.ogg"))); }},
     };
     for (const Refused& r : refused)
         EXPECT_EQ(r.open(), 0u) << r.what;
-    EXPECT_FALSE(g_engine->PlaySound(0));
-    EXPECT_FALSE(g_engine->StopSound(0));
-    EXPECT_FALSE(g_engine->ConnectSoundEnd(99, [](std::uint32_t) { return 0L; }).connected());
+    EXPECT_FALSE(g_engine->Sound().PlaySound(0));
+    EXPECT_FALSE(g_engine->Sound().StopSound(0));
+    EXPECT_FALSE(g_engine->Sound().ConnectSoundEnd(99, [](std::uint32_t) { return 0L; }).connected());
 
     // A buffer the device could not make fails the open; the next open of that name tries again.
     platform::FailSoundBufferCreation(1);
-    EXPECT_EQ(g_engine->OpenSound(Wide(Fixture("tone44000mono.ogg"))), 0u);
-    const std::uint32_t retried = g_engine->OpenSound(Wide(Fixture("tone44000mono.ogg")));
+    EXPECT_EQ(g_engine->Sound().OpenSound(Wide(Fixture("tone44000mono.ogg"))), 0u);
+    const std::uint32_t retried = g_engine->Sound().OpenSound(Wide(Fixture("tone44000mono.ogg")));
     EXPECT_NE(retried, 0u);
-    EXPECT_TRUE(g_engine->PlaySound(retried));
-    EXPECT_TRUE(g_engine->StopSound(retried));
+    EXPECT_TRUE(g_engine->Sound().PlaySound(retried));
+    EXPECT_TRUE(g_engine->Sound().StopSound(retried));
 }
 
 TEST_F(SoundEngine, ResourceNumbersComeFromTheLibraryShortenedAndPlayForTheirShortenedLength)
@@ -245,15 +245,15 @@ TEST_F(SoundEngine, ResourceNumbersComeFromTheLibraryShortenedAndPlayForTheirSho
         {L"+60002", 13230 - 3528},
     };
     for (const Case& c : cases) {
-        const std::uint32_t id = g_engine->OpenSound(c.name);
+        const std::uint32_t id = g_engine->Sound().OpenSound(c.name);
         ASSERT_NE(id, 0u) << c.name;
-        EXPECT_EQ(g_engine->FindStream(id)->Source().TotalFrames(), c.frames) << c.name;
+        EXPECT_EQ(g_engine->Sound().FindStream(id)->Source().TotalFrames(), c.frames) << c.name;
     }
 
-    const std::uint32_t id = g_engine->OpenSound(L"60001");
+    const std::uint32_t id = g_engine->Sound().OpenSound(L"60001");
     Notifications seen;
     Record(id, seen);
-    ASSERT_TRUE(g_engine->PlaySound(id));
+    ASSERT_TRUE(g_engine->Sound().PlaySound(id));
     ASSERT_TRUE(RunUntil([&] { return !seen.ended.empty(); }));
     const std::optional<double> heard = ToneSeconds();
     ASSERT_TRUE(heard);
@@ -268,9 +268,9 @@ TEST_F(SoundEngine, PlaysToTheEndWithOneStartAndOneEndNotification)
     Record(id, seen);
 
     const auto start = Clock::now();
-    ASSERT_TRUE(g_engine->PlaySound(id));
-    EXPECT_FALSE(g_engine->PlaySound(id));   // a playing stream is not restarted
-    EXPECT_TRUE(g_engine->FindStream(id)->IsPlaying());
+    ASSERT_TRUE(g_engine->Sound().PlaySound(id));
+    EXPECT_FALSE(g_engine->Sound().PlaySound(id));   // a playing stream is not restarted
+    EXPECT_TRUE(g_engine->Sound().FindStream(id)->IsPlaying());
     Pass();
     EXPECT_EQ(seen.started, std::vector<std::uint32_t>{id});
     EXPECT_TRUE(seen.ended.empty());
@@ -280,7 +280,7 @@ TEST_F(SoundEngine, PlaysToTheEndWithOneStartAndOneEndNotification)
     // The half after the one holding the end is silent; the end comes when it has begun to play.
     EXPECT_GT(elapsed, 1.0);
     EXPECT_LT(elapsed, 3.0);
-    EXPECT_FALSE(g_engine->FindStream(id)->IsPlaying());
+    EXPECT_FALSE(g_engine->Sound().FindStream(id)->IsPlaying());
     RunForReal(300ms);
     EXPECT_EQ(seen.started, std::vector<std::uint32_t>{id});
     EXPECT_EQ(seen.ended, std::vector<std::uint32_t>{id});
@@ -291,7 +291,7 @@ TEST_F(SoundEngine, PlaysToTheEndWithOneStartAndOneEndNotification)
     EXPECT_NEAR(*heard, 1.0, 0.01);
 
     // An ended stream plays again from the beginning.
-    ASSERT_TRUE(g_engine->PlaySound(id));
+    ASSERT_TRUE(g_engine->Sound().PlaySound(id));
     ASSERT_TRUE(RunUntil([&] { return seen.ended.size() == 2; }));
     EXPECT_EQ(seen.started.size(), 2u);
 }
@@ -301,16 +301,16 @@ TEST_F(SoundEngine, StopSoundReturnsWhenTheWorkerHasEndedAndTheEndIsHandledOnceA
     const std::uint32_t id = OpenFixture("tone44000mono.ogg");
     Notifications seen;
     Record(id, seen);
-    ASSERT_TRUE(g_engine->PlaySound(id));
+    ASSERT_TRUE(g_engine->Sound().PlaySound(id));
     ASSERT_TRUE(RunUntil([&] { return !seen.started.empty(); }));
     RunForReal(200ms);
 
-    ASSERT_TRUE(g_engine->StopSound(id));
-    EXPECT_FALSE(g_engine->FindStream(id)->IsPlaying());
+    ASSERT_TRUE(g_engine->Sound().StopSound(id));
+    EXPECT_FALSE(g_engine->Sound().FindStream(id)->IsPlaying());
     DWORD status = DSBSTATUS_PLAYING;
-    ASSERT_EQ(g_engine->FindStream(id)->Buffer()->GetStatus(&status), DS_OK);
+    ASSERT_EQ(g_engine->Sound().FindStream(id)->Buffer()->GetStatus(&status), DS_OK);
     EXPECT_EQ(status & DSBSTATUS_PLAYING, 0u);
-    EXPECT_FALSE(g_engine->StopSound(id));
+    EXPECT_FALSE(g_engine->Sound().StopSound(id));
     EXPECT_TRUE(seen.ended.empty());   // the end message is handled by the loop, after StopSound
     Pass();
     EXPECT_EQ(seen.ended, std::vector<std::uint32_t>{id});
@@ -320,9 +320,9 @@ TEST_F(SoundEngine, StopSoundReturnsWhenTheWorkerHasEndedAndTheEndIsHandledOnceA
     // Stopping at any moment, also while the worker fills or posts, never hangs and always gives exactly
     // one end.
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(g_engine->PlaySound(id));
+        ASSERT_TRUE(g_engine->Sound().PlaySound(id));
         std::this_thread::sleep_for(std::chrono::milliseconds(i * 3));
-        ASSERT_TRUE(g_engine->StopSound(id));
+        ASSERT_TRUE(g_engine->Sound().StopSound(id));
         Pass();
         ASSERT_EQ(seen.ended.size(), static_cast<std::size_t>(i + 2));
     }
@@ -337,10 +337,10 @@ TEST_F(SoundEngine, TwoStreamsPlayAtOnceAndEachEndsOnItsOwn)
     Record(shorter, seen);
 
     const auto start = Clock::now();
-    ASSERT_TRUE(g_engine->PlaySound(longer));
-    ASSERT_TRUE(g_engine->PlaySound(shorter));
-    EXPECT_TRUE(g_engine->FindStream(longer)->IsPlaying());
-    EXPECT_TRUE(g_engine->FindStream(shorter)->IsPlaying());
+    ASSERT_TRUE(g_engine->Sound().PlaySound(longer));
+    ASSERT_TRUE(g_engine->Sound().PlaySound(shorter));
+    EXPECT_TRUE(g_engine->Sound().FindStream(longer)->IsPlaying());
+    EXPECT_TRUE(g_engine->Sound().FindStream(shorter)->IsPlaying());
 
     ASSERT_TRUE(RunUntil([&] { return !seen.ended.empty(); }));
     // A recording that fits into the prefilled half ends when the buffer has gone round once.
@@ -348,7 +348,7 @@ TEST_F(SoundEngine, TwoStreamsPlayAtOnceAndEachEndsOnItsOwn)
     EXPECT_EQ(seen.ended, std::vector<std::uint32_t>{shorter});
     EXPECT_GT(shortEnd, 0.7);
     EXPECT_LT(shortEnd, 2.0);
-    EXPECT_TRUE(g_engine->FindStream(longer)->IsPlaying());
+    EXPECT_TRUE(g_engine->Sound().FindStream(longer)->IsPlaying());
 
     ASSERT_TRUE(RunUntil([&] { return seen.ended.size() == 2; }));
     RunForReal(200ms);
@@ -361,8 +361,8 @@ TEST_F(SoundEngine, StreamWhoseBufferIsLostWhilePlayingIsPlayedAgainAndStillEnds
     const std::uint32_t id = OpenFixture("tone44000mono.ogg");
     Notifications seen;
     Record(id, seen);
-    ASSERT_TRUE(g_engine->PlaySound(id));
-    IDirectSoundBuffer8* buffer = g_engine->FindStream(id)->Buffer();
+    ASSERT_TRUE(g_engine->Sound().PlaySound(id));
+    IDirectSoundBuffer8* buffer = g_engine->Sound().FindStream(id)->Buffer();
     const auto playing = [&] {
         DWORD status = 0;
         return buffer->GetStatus(&status) == DS_OK && (status & DSBSTATUS_PLAYING) && !(status & DSBSTATUS_BUFFERLOST);
@@ -381,14 +381,14 @@ TEST_F(SoundEngine, StreamWhoseBufferIsLostWhilePlayingIsPlayedAgainAndStillEnds
 
     // Lost while idle: the next play restores it.
     platform::LoseSoundBuffers();
-    ASSERT_TRUE(g_engine->PlaySound(id));
+    ASSERT_TRUE(g_engine->Sound().PlaySound(id));
     ASSERT_TRUE(RunUntil([&] { return seen.ended.size() == 2; }));
 }
 
 TEST_F(SoundEngine, RegisteredMessagesFireTheSignalsOfTheStreamTheyName)
 {
     const std::uint32_t id = OpenFixture("tone44100stereo.ogg");
-    CSoundStream* stream = g_engine->FindStream(id);
+    CSoundStream* stream = g_engine->Sound().FindStream(id);
     std::vector<std::pair<std::string, std::uint32_t>> fired;
     const auto record = [&](std::string what) {
         return [&fired, what](std::uint32_t value) { fired.emplace_back(what, value); return 0L; };
@@ -414,7 +414,7 @@ TEST_F(SoundEngine, RegisteredMessagesFireTheSignalsOfTheStreamTheyName)
     const std::vector<std::pair<std::string, std::uint32_t>> expected{
         {"started", id}, {"stopped", id}, {"ended", id}, {"label 7", id}};
     EXPECT_EQ(fired, expected);
-    EXPECT_FALSE(g_engine->HandleSoundMessage(WM_PAINT, id, 0));
+    EXPECT_FALSE(g_engine->Sound().HandleSoundMessage(WM_PAINT, id, 0));
 }
 
 TEST_F(SoundEngine, ShuttingDownWhilePlayingEndsEveryWorkerFirst)
@@ -425,8 +425,8 @@ TEST_F(SoundEngine, ShuttingDownWhilePlayingEndsEveryWorkerFirst)
     const auto before = threads();
     const std::uint32_t first = OpenFixture("tone44000mono.ogg");
     const std::uint32_t second = OpenFixture("tone44100stereo.ogg");
-    ASSERT_TRUE(g_engine->PlaySound(first));
-    ASSERT_TRUE(g_engine->PlaySound(second));
+    ASSERT_TRUE(g_engine->Sound().PlaySound(first));
+    ASSERT_TRUE(g_engine->Sound().PlaySound(second));
     EXPECT_EQ(threads(), before + 2);
 
     delete g_mainWindow;   // shuts the engine down
@@ -447,13 +447,13 @@ protected:
 
 TEST_F(SoundEngineWithoutDevice, EveryOperationFailsCleanlyAndTheProgramRuns)
 {
-    EXPECT_FALSE(g_engine->HasSoundDevice());
+    EXPECT_FALSE(g_engine->Sound().HasSoundDevice());
     EXPECT_EQ(OpenFixture("tone44000mono.ogg"), 0u);
-    EXPECT_EQ(g_engine->OpenSound(Wide(Fixture("tone44100stereo.ogg"))), 0u);
-    EXPECT_EQ(g_engine->FindStream(1), nullptr);
-    EXPECT_FALSE(g_engine->PlaySound(1));
-    EXPECT_FALSE(g_engine->StopSound(1));
-    EXPECT_FALSE(g_engine->ConnectSoundEnd(1, [](std::uint32_t) { return 0L; }).connected());
+    EXPECT_EQ(g_engine->Sound().OpenSound(Wide(Fixture("tone44100stereo.ogg"))), 0u);
+    EXPECT_EQ(g_engine->Sound().FindStream(1), nullptr);
+    EXPECT_FALSE(g_engine->Sound().PlaySound(1));
+    EXPECT_FALSE(g_engine->Sound().StopSound(1));
+    EXPECT_FALSE(g_engine->Sound().ConnectSoundEnd(1, [](std::uint32_t) { return 0L; }).connected());
     PostMessageW(g_mainWindowHandle, RegisterWindowMessageW(L"WM_IM_ONSOUNDPOUSE"), 1, 0);
     EXPECT_TRUE(Pass());
 }

@@ -35,7 +35,7 @@ inline unsigned MakeSolidTexture(const std::wstring& name, int w, int h, std::ui
 template <typename F>
 platform::headless::Frame DrawFrame(F draw)
 {
-    IDirect3DDevice9* d = g_engine->device;
+    IDirect3DDevice9* d = g_engine->Device();
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     d->BeginScene();
     draw();

@@ -1,0 +1,243 @@
+// Texture table behaviour: slot reuse, reference counts, the eviction that makes room when video memory
+// is full, and the system-memory copies that restore dropped device textures.
+#include "graphics/TextureTable.h"
+
+#include "graphics/EngineDevice.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <new>
+
+namespace graphics {
+
+TextureTable::~TextureTable()
+{
+    for (auto& entry : slots) {
+        if (entry && entry->texture)
+            entry->texture->Release();
+    }
+}
+
+void TextureTable::DropAll()
+{
+    for (unsigned slot = 0; slot < slotCount; ++slot) {
+        if (slots[slot] && slots[slot]->texture)
+            DropTexture(slot);
+    }
+}
+
+int TextureTable::PowerOfTwoAtLeast(int size)
+{
+    int p = 1;
+    while (p < size)
+        p <<= 1;
+    return p;
+}
+
+TextureEntry* TextureTable::Entry(unsigned slot) const
+{
+    return slot < slotCount ? slots[slot].get() : nullptr;
+}
+
+unsigned TextureTable::FindTexture(const std::wstring& name) const
+{
+    const auto it = nameIndex.find(name);
+    return it == nameIndex.end() ? slotCount : it->second;
+}
+
+unsigned TextureTable::AddRef(unsigned slot)
+{
+    TextureEntry* entry = Entry(slot);
+    if (!entry)
+        return slotCount;
+    ++entry->refCount;
+    return slot;
+}
+
+void TextureTable::Release(unsigned slot)
+{
+    TextureEntry* entry = Entry(slot);
+    if (!entry)
+        return;
+    if (--entry->refCount <= 0)
+        DestroyEntry(slot);
+}
+
+void TextureTable::ReleaseByName(const std::wstring& name) { Release(FindTexture(name)); }
+
+void TextureTable::DestroyEntry(unsigned slot)
+{
+    TextureEntry* entry = slots[slot].get();
+    nameIndex.erase(entry->name);
+    if (entry->texture)
+        entry->texture->Release();
+    slots[slot].reset();
+    freeSlots.push_back(slot);
+}
+
+void TextureTable::DropTexture(unsigned slot)
+{
+    TextureEntry* entry = Entry(slot);
+    if (!entry || !entry->texture)
+        return;
+    entry->texture->Release();
+    entry->texture = nullptr;
+}
+
+IDirect3DTexture9* TextureTable::CreateDeviceTexture(int texWidth, int texHeight, D3DFORMAT format)
+{
+    IDirect3DDevice9* target = device.Device();
+    if (!target)
+        return nullptr;
+    IDirect3DTexture9* texture = nullptr;
+    const HRESULT hr = target->CreateTexture(static_cast<UINT>(texWidth), static_cast<UINT>(texHeight), 0,
+                                             D3DUSAGE_DYNAMIC, format, D3DPOOL_DEFAULT, &texture, nullptr);
+    if (hr == D3DERR_OUTOFVIDEOMEMORY)
+        throw std::bad_alloc();
+    return hr == D3D_OK ? texture : nullptr;
+}
+
+bool TextureTable::EvictOneExcept(const std::wstring& name)
+{
+    for (unsigned slot = 0; slot < slotCount; ++slot) {
+        TextureEntry* entry = slots[slot].get();
+        if (entry && entry->texture && entry->name != name) {
+            DropTexture(slot);
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned TextureTable::RegisterTexture(const std::wstring& name, int width, int height, D3DFORMAT format,
+                                            const TextureFiller& fill)
+{
+    const unsigned found = FindTexture(name);
+    if (found != slotCount) {
+        ++slots[found]->refCount;
+        return found;
+    }
+    const int texWidth = PowerOfTwoAtLeast(width);
+    const int texHeight = PowerOfTwoAtLeast(height);
+    IDirect3DTexture9* texture = nullptr;
+    for (;;) {
+        try {
+            texture = CreateDeviceTexture(texWidth, texHeight, format);
+            break;
+        } catch (const std::bad_alloc&) {
+            // Video memory is full: give up another texture's device copy and try again, while any is left.
+            if (!EvictOneExcept(name)) {
+                OutputDebugStringW(L"Video memory exhausted: cannot create texture " + name + L"\n");
+                return slotCount;
+            }
+        }
+    }
+    if (!texture)
+        return slotCount;
+    if (fill && !fill(texture, texWidth, texHeight)) {
+        texture->Release();
+        return slotCount;
+    }
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+
+    unsigned slot;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        slots.emplace_back();
+        slot = slotCount++;
+    }
+    nameIndex[name] = slot;
+    auto entry = std::make_unique<TextureEntry>();
+    entry->texture = texture;
+    entry->imageRect = RECT{0, 0, width, height};
+    entry->texWidth = static_cast<int>(desc.Width);
+    entry->texHeight = static_cast<int>(desc.Height);
+    entry->name = name;
+    entry->refCount = 1;
+    entry->format = format;
+    slots[slot] = std::move(entry);
+    BackupTexture(slot);
+    return slot;
+}
+
+void TextureTable::BackupTexture(unsigned slot)
+{
+    TextureEntry* entry = slots[slot].get();
+    D3DLOCKED_RECT locked;
+    if (entry->texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+        return;
+    const std::size_t bytes = static_cast<std::size_t>(entry->texHeight) * static_cast<std::size_t>(locked.Pitch);
+    const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
+    entry->sysCopy.assign(bits, bits + bytes);
+    entry->sysPitch = locked.Pitch;
+    entry->texture->UnlockRect(0);
+}
+
+bool TextureTable::RestoreTexture(unsigned slot)
+{
+    TextureEntry* entry = Entry(slot);
+    if (!entry)
+        return false;
+    if (entry->texture)
+        return true;
+    if (!entry->HasCopy())
+        return false;
+    IDirect3DTexture9* texture = nullptr;
+    for (;;) {
+        try {
+            texture = CreateDeviceTexture(entry->texWidth, entry->texHeight, entry->format);
+            break;
+        } catch (const std::bad_alloc&) {
+            if (!EvictOneExcept(entry->name))
+                return false;
+        }
+    }
+    if (!texture)
+        return false;
+    D3DLOCKED_RECT locked;
+    if (texture->LockRect(0, &locked, nullptr, 0) == D3D_OK) {
+        const int rowBytes = std::min(locked.Pitch, entry->sysPitch);
+        auto* dst = static_cast<std::uint8_t*>(locked.pBits);
+        for (int y = 0; y < entry->texHeight; ++y)
+            std::memcpy(dst + static_cast<std::size_t>(y) * locked.Pitch,
+                        entry->sysCopy.data() + static_cast<std::size_t>(y) * entry->sysPitch,
+                        static_cast<std::size_t>(rowBytes));
+        texture->UnlockRect(0);
+    }
+    entry->texture = texture;
+    return true;
+}
+
+int TextureTable::GetPitch(unsigned slot)
+{
+    TextureEntry* entry = Entry(slot);
+    if (!entry || !RestoreTexture(slot))
+        return 0;
+    D3DLOCKED_RECT locked;
+    if (entry->texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+        return 0;
+    entry->texture->UnlockRect(0);
+    return locked.Pitch;
+}
+
+void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer)
+{
+    assert(writer);
+    TextureEntry* entry = Entry(slot);
+    if (!entry || !RestoreTexture(slot))
+        return;
+    D3DLOCKED_RECT locked;
+    if (entry->texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+        OutputDebugStringW(L"WritePixels: cannot lock texture " + entry->name + L"\n");
+        return;
+    }
+    writer(static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, entry->imageRect.bottom);
+    entry->texture->UnlockRect(0);
+}
+
+}
