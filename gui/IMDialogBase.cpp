@@ -3,6 +3,7 @@
 // goes over a copy.
 #include "gui/IMDialogBase.h"
 
+#include "graphics/ClipScope.h"
 #include "graphics/IMResourceManager.h"
 
 #include <algorithm>
@@ -192,34 +193,19 @@ long IMDialogBase<IMEmptyView>::OnFocusLost(const IMEvent& e)
 
 long IMDialogBase<IMEmptyView>::OnPaint(const IMEvent& e)
 {
-    if (!hidden && g_engine && g_engine->Device()) {
-        IDirect3DDevice9* device = g_engine->Device();
-        D3DVIEWPORT9 saved;
-        device->GetViewport(&saved);
-        const POINT savedOrigin = g_engine->Origin();
-        const int savedX = savedOrigin.x, savedY = savedOrigin.y;
-        const RECT view{static_cast<LONG>(saved.X), static_cast<LONG>(saved.Y),
-                        static_cast<LONG>(saved.X + saved.Width), static_cast<LONG>(saved.Y + saved.Height)};
-        const RECT own = GetRect();
-        const RECT screen{own.left + savedX, own.top + savedY, own.right + savedX, own.bottom + savedY};
-        const RECT clip{std::max(view.left, screen.left), std::max(view.top, screen.top),
-                        std::min(view.right, screen.right), std::min(view.bottom, screen.bottom)};
-        if (clip.left < clip.right && clip.top < clip.bottom) {
-            D3DVIEWPORT9 inner;
-            inner.X = static_cast<DWORD>(clip.left);
-            inner.Y = static_cast<DWORD>(clip.top);
-            inner.Width = static_cast<DWORD>(clip.right - clip.left);
-            inner.Height = static_cast<DWORD>(clip.bottom - clip.top);
-            inner.MinZ = 0.0f;
-            inner.MaxZ = 1.0f;
-            device->SetViewport(&inner);
-            g_engine->SetOrigin(POINT{savedX + own.left, savedY + own.top});
-            for (IMControl* child : LiveChildren())
-                child->OnPaint(e);
-            g_engine->SetOrigin(savedOrigin);
-            device->SetViewport(&saved);
-            IMControl::OnPaint(e);
+    if (!hidden) {
+        bool shown = false;
+        {
+            const ClipScope scope(GetRect());
+            shown = !scope.IsEmpty();
+            if (shown) {
+                for (IMControl* child : LiveChildren())
+                    child->OnPaint(e);
+            }
         }
+        // The container's own paint step runs in its parent's coordinates, after the clip is undone.
+        if (shown)
+            IMControl::OnPaint(e);
     }
     Invalidate(false);
     return 0;

@@ -2,6 +2,7 @@
 // spaces, and drawing only the lines that meet the clip.
 #include "gui/IMTextView.h"
 
+#include "graphics/ClipScope.h"
 #include "graphics/IMResourceManager.h"
 
 #include <algorithm>
@@ -362,31 +363,12 @@ void IMTextView::Layout(int from)
 
 void IMTextView::Draw()
 {
-    if (!g_engine || !g_engine->Device()) {
+    const ClipScope scope(GetRect());
+    if (scope.IsEmpty()) {
         dirty = false;
         return;
     }
-    IDirect3DDevice9* device = g_engine->Device();
-    D3DVIEWPORT9 saved;
-    device->GetViewport(&saved);
-    const POINT savedOrigin = g_engine->Origin();
-    const int savedX = savedOrigin.x, savedY = savedOrigin.y;
-    const RECT own = GetRect();
-    const RECT clip{std::max(static_cast<LONG>(saved.X), own.left + savedX),
-                    std::max(static_cast<LONG>(saved.Y), own.top + savedY),
-                    std::min(static_cast<LONG>(saved.X + saved.Width), own.right + savedX),
-                    std::min(static_cast<LONG>(saved.Y + saved.Height), own.bottom + savedY)};
-    if (clip.left >= clip.right || clip.top >= clip.bottom) {
-        dirty = false;
-        return;
-    }
-    D3DVIEWPORT9 inner = saved;
-    inner.X = static_cast<DWORD>(clip.left);
-    inner.Y = static_cast<DWORD>(clip.top);
-    inner.Width = static_cast<DWORD>(clip.right - clip.left);
-    inner.Height = static_cast<DWORD>(clip.bottom - clip.top);
-    device->SetViewport(&inner);
-    g_engine->SetOrigin(POINT{savedX + own.left, savedY + own.top});
+    const RECT& clip = scope.Clip();
 
     // Line tops in screen rows; a line that starts past the last glyph (after a final line feed) is empty.
     const int count = GlyphCount();
@@ -424,7 +406,5 @@ void IMTextView::Draw()
             g_engine->DrawTexture(static_cast<unsigned>(g.texture), g.rect, nullptr, 0xFFFFFFFF, 0.0f);
     }
 
-    g_engine->SetOrigin(savedOrigin);
-    device->SetViewport(&saved);
     dirty = false;
 }

@@ -1,5 +1,6 @@
 // The drawing primitive on the software device: pixel-exact copies, tint, alpha, origin, clipping by
 // the containers' viewports, rotation, and textures coming back after a device loss.
+#include "graphics/ClipScope.h"
 #include "support/HeadlessProgram.h"
 #include "support/Probe.h"
 #include "support/Textures.h"
@@ -132,6 +133,38 @@ TEST_F(DrawTexture, ContainersClipTheirChildrenToTheirRectangle)
     Pass();
     EXPECT_EQ(platform::headless::ReadFrame().At(120, 130), 0xFF000000u);
     EXPECT_FALSE(dialog->HitTest(120, 130));
+}
+
+TEST_F(DrawTexture, ClipScopesNestAndRestoreTheViewportAndOriginTheyFound)
+{
+    IDirect3DDevice9* d = g_engine->Device();
+    auto viewport = [d] {
+        D3DVIEWPORT9 v;
+        d->GetViewport(&v);
+        return RECT{static_cast<LONG>(v.X), static_cast<LONG>(v.Y), static_cast<LONG>(v.X + v.Width),
+                    static_cast<LONG>(v.Y + v.Height)};
+    };
+    const RECT whole = viewport();
+    {
+        const ClipScope outer(RECT{100, 50, 300, 250});
+        ASSERT_FALSE(outer.IsEmpty());
+        EXPECT_EQ(viewport(), (RECT{100, 50, 300, 250}));
+        EXPECT_EQ(g_engine->Origin(), (POINT{100, 50}));
+        {
+            const ClipScope inner(RECT{150, 150, 400, 400});   // in the outer's coordinates, cut by it
+            EXPECT_EQ(inner.Clip(), (RECT{250, 200, 300, 250}));
+            EXPECT_EQ(viewport(), inner.Clip());
+            EXPECT_EQ(g_engine->Origin(), (POINT{250, 200}));
+        }
+        EXPECT_EQ(viewport(), (RECT{100, 50, 300, 250}));
+        EXPECT_EQ(g_engine->Origin(), (POINT{100, 50}));
+        const ClipScope outside(RECT{200, 0, 250, 10});   // right of the outer clip
+        EXPECT_TRUE(outside.IsEmpty());
+        EXPECT_EQ(viewport(), (RECT{100, 50, 300, 250}));
+        EXPECT_EQ(g_engine->Origin(), (POINT{100, 50}));
+    }
+    EXPECT_EQ(viewport(), whole);
+    EXPECT_EQ(g_engine->Origin(), (POINT{0, 0}));
 }
 
 TEST_F(DrawTexture, TexturesReturnAfterDeviceLoss)
