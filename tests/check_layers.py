@@ -1,0 +1,80 @@
+#!/usr/bin/env python3
+"""Checks that the library's folders include only downwards, so that the layers cannot lean on each other again.
+
+Usage: check_layers.py [SOURCE_DIR]   (default: the folder above this script)
+Exits 1 and names every file, include and broken rule when a rule is broken.
+"""
+
+import re
+import sys
+from pathlib import Path
+
+# Top to bottom: a folder may include itself and the folders after it.
+LAYERS = ["app", "exercise", "vfs", "media", "gui", "graphics", "platform", "base"]
+
+# The engine object carries the sound engine, so it alone may reach up into these media files.
+ENGINE_FILES = {"graphics/IMResourceManager.h", "graphics/IMResourceManager.cpp"}
+SOUND_ENGINE_FILES = {
+    "media/CSoundSystem.h", "media/CSoundSystem.cpp",
+    "media/CSoundStream.h", "media/CSoundStream.cpp",
+    "media/CSoundSource.h", "media/CSoundSource.cpp",
+    "media/AutoResetEvent.h", "media/AutoResetEvent.cpp",
+}
+# What the sound-engine files may include besides each other, so that the engine's exception forms no cycle.
+SOUND_ENGINE_MAY_INCLUDE = {"platform", "base"}
+
+# Headers of the libraries the platform layer wraps.
+PLATFORM_ONLY_HEADERS = ("SDL", "fontconfig", "ft2build", "freetype", "cups", "cairo")
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def broken_rules(source: str, path: str):
+    """Yields (include as written, rule) for each include of `path` (relative, with '/') that breaks a rule."""
+    folder = path.split("/", 1)[0]
+    for delimiter, target in (m.groups() for m in map(INCLUDE.match, source.splitlines()) if m):
+        written = f"<{target}>" if delimiter == "<" else f'"{target}"'
+        if target.startswith(PLATFORM_ONLY_HEADERS) and folder != "platform":
+            yield written, "only platform/ may include the headers of SDL, fontconfig, FreeType, CUPS and cairo"
+            continue
+        if delimiter != '"':
+            continue
+        target_folder = target.split("/", 1)[0] if "/" in target else None
+        if target_folder not in LAYERS:
+            yield written, "a quoted include names its folder, one of " + ", ".join(LAYERS)
+        elif path in SOUND_ENGINE_FILES:
+            if target not in SOUND_ENGINE_FILES and target_folder not in SOUND_ENGINE_MAY_INCLUDE:
+                yield written, "a sound-engine file may include only the other sound-engine files, platform/ and base/"
+        elif LAYERS.index(target_folder) < LAYERS.index(folder):
+            if path in ENGINE_FILES and target in SOUND_ENGINE_FILES:
+                continue
+            yield written, (f"{folder}/ may include only {', '.join(LAYERS[LAYERS.index(folder):])}; "
+                           f"{target_folder}/ lies above it")
+
+
+def main() -> int:
+    root = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent
+    failures = []
+    checked = 0
+    for layer in LAYERS:
+        for file in sorted((root / layer).rglob("*")):
+            if file.suffix not in (".h", ".cpp") or not file.is_file():
+                continue
+            checked += 1
+            path = file.relative_to(root).as_posix()
+            for target, rule in broken_rules(file.read_text(encoding="utf-8"), path):
+                failures.append(f"{path}: #include {target}: {rule}")
+    if checked == 0:
+        print(f"check_layers: no sources under {root}", file=sys.stderr)
+        return 1
+    for failure in failures:
+        print(failure, file=sys.stderr)
+    if failures:
+        print(f"check_layers: {len(failures)} include(s) break the layer order", file=sys.stderr)
+        return 1
+    print(f"check_layers: {checked} files include only downwards")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
