@@ -206,12 +206,14 @@ TEST_F(SoundEngine, OpensRecordingsByNameAndPathAndRefusesWhatItCannotPlay)
     const Refused refused[] = {
         {"built-in name that is not there", [] { return g_engine->Sound().OpenBuiltInSound(L"no_such_sound"); }},
         {"missing file", [] { return g_engine->Sound().OpenSound(Wide(Fixture("missing.ogg"))); }},
-        {"file that is no Ogg Vorbis", [] { return g_engine->Sound().OpenSound(Wide(fs::path(DORVELIN_TEST_DATA) / "pe" / "resources32.dll")); }},
+        {"file that is no Ogg Vorbis",
+         [] { return g_engine->Sound().OpenSound(Wide(fs::path(DORVELIN_TEST_DATA) / "pe" / "resources32.dll")); }},
         {"data that is no Ogg Vorbis",
          [&] { return g_engine->Sound().OpenSoundFromMemory(L"junk", notVorbis.data(), notVorbis.size()); }},
         {"empty data", [] { return g_engine->Sound().OpenSoundFromMemory(L"empty", nullptr, 0); }},
         {"resource number found nowhere", [] { return g_engine->Sound().OpenSound(L"60999"); }},
-        {"three channels, which the device cannot play", [] { return g_engine->Sound().OpenSound(Wide(Fixture("tone3ch.ogg"))); }},
+        {"three channels, which the device cannot play",
+         [] { return g_engine->Sound().OpenSound(Wide(Fixture("tone3ch.ogg"))); }},
     };
     for (const Refused& r : refused)
         EXPECT_EQ(r.open(), 0u) << r.what;
