@@ -1,0 +1,128 @@
+// The file list of the file manager window: the current folder of the pretend drive as a grid of icons with
+// names, where items are selected, opened, renamed, dragged onto folders and handled by the file commands.
+#pragma once
+
+#include "gui/IMDialogBase.h"
+#include "gui/IMStaticPictureBase.h"
+#include "gui/IMTextureView.h"
+#include "vfs/XMLFileSystem.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class IMEditBar;
+class IMMenu;
+
+template <class FS> class IMvfs;
+
+template <>
+class IMvfs<XMLFileSystem> : public IMDialogBase<IMEmptyView>, public XMLFileSystem {
+public:
+    using Picture = IMStaticPictureBase<IMTextureView>;
+
+    // The list in `layer` of `parent` on the document current now, showing `path` (kept as given until the
+    // first successful SetPath).
+    IMvfs(IMDialogBase<IMEmptyView>* parent, int layer, std::wstring path);
+    ~IMvfs() override;
+
+    // Navigation and listing.
+    // Shows another folder and fires sigPathChanged; a path that is no folder, or the current one, is ignored.
+    virtual long SetPath(const std::wstring& path);
+    // Lists the current folder anew: every item control is recreated, the selection emptied.
+    virtual long Rebuild();
+    virtual std::wstring GetPath();
+    virtual std::wstring GetParentPath();
+    // The container's rectangle, then the grid laid out for the new width.
+    bool SetRect(const RECT& r) override;
+    // Places the items in 92 × 92 cells filling rows left to right, one cell's width kept free at the right,
+    // and keeps the extent as the list's source rectangle.
+    void Layout();
+    long SelectAll();
+
+    // File commands; each returns 0 so that buttons and menu items can bind it.
+    long Copy();
+    long Cut();
+    long Paste();
+    long Delete();
+    long Rename();
+    long NewFolder();
+    long StartRename(unsigned index);
+    long MoveSelectionTo(const std::wstring& folder);
+    long CopySelectionTo(const std::wstring& folder);
+
+    IMConnection ConnectPathChanged(const EventSignal::slot_type& h) { return sigPathChanged.connect(h); }
+    IMConnection ConnectContentsChanged(const EventSignal::slot_type& h) { return sigContentsChanged.connect(h); }
+
+    // Looks, as the icon colour, the label's text colour and the label's background.
+    struct Look {
+        DWORD icon;
+        DWORD text;
+        DWORD back;
+    };
+    static constexpr Look kSelected{0xFF8080FF, 0xFF000000, 0xFF8080FF};
+    static constexpr Look kUnselected{0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
+    static constexpr Look kDimmed{0x808080FF, 0x80000000, 0x808080FF};
+
+    // State.
+    int clipboardIsCopy = 0;
+    std::wstring currentPath;
+    std::vector<std::unique_ptr<FileEntry>> entries;
+    int cellWidth = 92;
+    int cellHeight = 92;
+    EventSignal sigPathChanged;
+    EventSignal sigContentsChanged;
+    std::vector<unsigned> selection;
+    std::vector<unsigned> bandTouched;
+    IMMenu* contextMenu = nullptr;
+    IMMenu* dropMenu = nullptr;
+    IMConnection bandConnection;
+    IMConnection dragStartConnection;
+    IMConnection dragConnection;
+    POINT bandAnchor{};
+    POINT dragLast{};
+    POINT dragOrigin{};
+    Picture* bandRect = nullptr;
+    std::vector<std::wstring> clipboardNames;
+    std::wstring clipboardFolder;
+    // The example window's list opens folders but takes no clicks and runs no command.
+    bool readOnly = false;
+    // The open rename field, or null.
+    IMEditBar* renameField = nullptr;
+
+private:
+    // Input.
+    long OnListMouse(const IMMouseEvent& e);
+    long OnListKey(const IMKeyboardEvent& e);
+    long OnBandMove(const IMMouseEvent& e);
+    long OnDragStart(const IMMouseEvent& e);
+    long OnDragMove(const IMMouseEvent& e);
+    long OnRenameKey(unsigned index, const IMKeyboardEvent& e);
+    long CommitRename(unsigned index, const IMEvent& e);
+    long OpenFolder(const std::wstring& folder, IMControl* label);
+
+    // Pop-up menus.
+    void BuildContextMenu();
+    void ShowContextMenu(POINT p, bool overItem);
+    void ShowDropMenu(POINT p, const std::wstring& target);
+    long HideContextMenu();
+    long HideDropMenu();
+
+    // Selection and looks.
+    void SetLook(unsigned index, const Look& look);
+    bool IsSelected(unsigned index) const;
+    void Select(unsigned index);
+    void Deselect(unsigned index);
+    void ClearSelection();
+    // A pointer position carried by the list's own events, in the list's coordinates.
+    POINT Local(const IMMouseEvent& e);
+    std::wstring NameOf(unsigned index) const;
+    void AttachEntry(FileEntry& entry);
+    // Hands item `index`'s controls back, drops its entry and renumbers the selection after it.
+    void RemoveFromDisplay(std::size_t position);
+    // Moves item `index` back by the distance of the last drag and gives it the selected look.
+    void PutBack(unsigned index);
+    void CentreRenameField(unsigned index);
+};
+
+using IMFileList = IMvfs<XMLFileSystem>;

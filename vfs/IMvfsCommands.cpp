@@ -1,0 +1,212 @@
+// The file list's commands: clipboard, paste, delete, in-place rename, new folder and the two drop actions.
+// None asks or reports: what the drive refuses is left as it was, item by item.
+#include "vfs/IMvfs.h"
+
+#include "gui/IMEditBar.h"
+
+#include <algorithm>
+#include <boost/bind/bind.hpp>
+#include <string>
+
+using boost::placeholders::_1;
+
+namespace {
+
+constexpr wchar_t kNewFolderName[] = L"Новая папка";
+
+}
+
+long IMvfs<XMLFileSystem>::Copy()
+{
+    if (readOnly)
+        return 0;
+    clipboardIsCopy = 1;
+    clipboardFolder = currentPath;
+    clipboardNames.clear();
+    for (unsigned index : selection)
+        clipboardNames.push_back(NameOf(index));
+    return 0;
+}
+
+long IMvfs<XMLFileSystem>::Cut()
+{
+    if (readOnly)
+        return 0;
+    clipboardIsCopy = 0;
+    clipboardFolder = currentPath;
+    clipboardNames.clear();
+    for (unsigned index : selection) {
+        clipboardNames.push_back(NameOf(index));
+        SetLook(index, kDimmed);
+    }
+    return 0;
+}
+
+long IMvfs<XMLFileSystem>::Paste()
+{
+    if (readOnly)
+        return 0;
+    for (const std::wstring& name : clipboardNames) {
+        const std::wstring to = JoinPath(currentPath, name);
+        const std::wstring from = JoinPath(clipboardFolder, name);
+        const bool done = clipboardIsCopy ? CopyItem(to, from) : MoveItem(to, from);
+        if (done)
+            sigContentsChanged(IMEvent(this, EV_GENERIC));
+    }
+    // Cut items are moved once; copied ones can be pasted again elsewhere.
+    if (!clipboardIsCopy)
+        clipboardNames.clear();
+    Rebuild();
+    return 0;
+}
+
+void IMvfs<XMLFileSystem>::RemoveFromDisplay(std::size_t position)
+{
+    const unsigned index = selection[position];
+    Detach(entries[index]->icon);
+    Detach(entries[index]->label);
+    entries.erase(entries.begin() + index);
+    selection.erase(selection.begin() + static_cast<std::ptrdiff_t>(position));
+    for (unsigned& other : selection) {
+        if (other > index)
+            --other;
+    }
+    sigContentsChanged(IMEvent(this, EV_GENERIC));
+}
+
+long IMvfs<XMLFileSystem>::Delete()
+{
+    if (readOnly)
+        return 0;
+    std::size_t position = 0;
+    while (position < selection.size()) {
+        xercesc::DOMElement* item = FindItem(JoinPath(currentPath, NameOf(selection[position])));
+        if (!item) {
+            ++position;
+            continue;
+        }
+        item->getParentNode()->removeChild(item)->release();
+        RemoveFromDisplay(position);
+    }
+    return 0;
+}
+
+long IMvfs<XMLFileSystem>::Rename()
+{
+    if (readOnly)
+        return 0;
+    if (selection.size() == 1)
+        StartRename(selection.front());
+    return 0;
+}
+
+long IMvfs<XMLFileSystem>::StartRename(unsigned index)
+{
+    // One name is edited at a time; another start while the field is open would strand it.
+    if (renameField || index >= entries.size())
+        return 0;
+    entries[index]->label->Hide();
+    entries[index]->icon->SetColour(0xFFFFFFFF);
+    renameField = new IMEditBar(this);
+    renameField->SetText(NameOf(index));
+    CentreRenameField(index);
+    renameField->SetFocus(true);
+    renameField->ConnectFocusLost(boost::bind(&IMvfs::CommitRename, this, index, _1));
+    renameField->ConnectKey(boost::bind(&IMvfs::OnRenameKey, this, index, _1));
+    return 0;
+}
+
+void IMvfs<XMLFileSystem>::CentreRenameField(unsigned index)
+{
+    renameField->SetRect(renameField->GetSourceRect());
+    const RECT l = entries[index]->label->GetRect();
+    const int labelWidth = l.right - l.left;
+    renameField->MoveTo(l.left - (renameField->Width() - labelWidth) / 2, l.top);
+}
+
+long IMvfs<XMLFileSystem>::OnRenameKey(unsigned index, const IMKeyboardEvent& e)
+{
+    if (!renameField)
+        return 0;
+    const auto m = static_cast<UINT>(e.type);
+    if (m == WM_KEYDOWN && e.wParam == VK_RETURN) {
+        renameField->SetFocus(false);
+    } else if (m == WM_KEYDOWN && e.wParam == VK_ESCAPE) {
+        renameField->SetText(NameOf(index));
+        renameField->SetFocus(false);
+    } else if (index < entries.size()) {
+        CentreRenameField(index);
+    }
+    return 0;
+}
+
+long IMvfs<XMLFileSystem>::CommitRename(unsigned index, const IMEvent& e)
+{
+    // The field may be told of a lost focus again while it waits for deletion; it commits once.
+    if (e.type != EV_FOCUS_LOST || !renameField || e.sender != renameField)
+        return 0;
+    IMEditBar* field = renameField;
+    renameField = nullptr;
+    if (index < entries.size()) {
+        const std::wstring to = JoinPath(currentPath, field->GetText());
+        const std::wstring from = JoinPath(currentPath, NameOf(index));
+        if (MoveItem(to, from)) {
+            Rebuild();
+            sigContentsChanged(IMEvent(this, EV_GENERIC));
+        }
+    }
+    if (index < entries.size())
+        entries[index]->label->Show();
+    field->Close();
+    return 0;
+}
+
+long IMvfs<XMLFileSystem>::NewFolder()
+{
+    if (readOnly)
+        return 0;
+    // Any item's name counts as taken: the drive finds items by name whatever their kind, so a folder may
+    // not share its name with a file beside it.
+    std::wstring name = kNewFolderName;
+    for (int k = 1; FindItem(JoinPath(currentPath, name)); ++k)
+        name = std::wstring(kNewFolderName) + L"(" + std::to_wstring(k) + L")";
+    std::unique_ptr<FileEntry> entry = CreateFolder(JoinPath(currentPath, name));
+    if (!entry)
+        return 0;
+    entries.push_back(std::move(entry));
+    AttachEntry(*entries.back());
+    Layout();
+    StartRename(static_cast<unsigned>(entries.size() - 1));
+    sigContentsChanged(IMEvent(this, EV_GENERIC));
+    return 0;
+}
+
+long IMvfs<XMLFileSystem>::MoveSelectionTo(const std::wstring& folder)
+{
+    std::size_t position = 0;
+    while (position < selection.size()) {
+        const std::wstring name = NameOf(selection[position]);
+        const std::wstring from = JoinPath(currentPath, name);
+        const std::wstring to = JoinPath(folder, name);
+        if (from != to && MoveItem(to, from)) {
+            RemoveFromDisplay(position);
+            continue;
+        }
+        PutBack(selection[position]);
+        ++position;
+    }
+    return 0;
+}
+
+long IMvfs<XMLFileSystem>::CopySelectionTo(const std::wstring& folder)
+{
+    for (unsigned index : selection) {
+        const std::wstring name = NameOf(index);
+        const std::wstring from = JoinPath(currentPath, name);
+        const std::wstring to = JoinPath(folder, name);
+        if (from != to)
+            CopyItem(to, from);
+        PutBack(index);
+    }
+    return 0;
+}

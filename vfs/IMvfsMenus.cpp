@@ -1,0 +1,105 @@
+// The file list's two pop-up menus: the context menu of the second button, with the commands that make no
+// sense greyed, and the drop menu that asks whether a second-button drag copies or moves.
+#include "vfs/IMvfs.h"
+
+#include "gui/IMBuiltInTexture.h"
+#include "gui/IMMenu.h"
+
+#include <array>
+#include <boost/bind/bind.hpp>
+#include <functional>
+
+namespace {
+
+constexpr wchar_t kCut[] = L"Вырезать";
+constexpr wchar_t kCopy[] = L"Копировать";
+constexpr wchar_t kPaste[] = L"Вставить";
+constexpr wchar_t kDelete[] = L"Удалить";
+constexpr wchar_t kRename[] = L"Переименовать";
+constexpr wchar_t kNewFolder[] = L"Создать Папку";
+constexpr wchar_t kMove[] = L"Переместить";
+
+void Place(IMMenu* menu, POINT p)
+{
+    menu->SetRect(menu->GetSourceRect());
+    menu->MoveTo(p.x, p.y);
+}
+
+void SetItemEnabled(IMMenu* menu, const wchar_t* caption, bool on)
+{
+    if (on)
+        menu->EnableItem(caption);
+    else
+        menu->DisableItem(caption);
+}
+
+}
+
+void IMvfs<XMLFileSystem>::BuildContextMenu()
+{
+    struct Row {
+        const wchar_t* caption;
+        const wchar_t* icon;
+        long (IMvfs::*command)();
+    };
+    const std::array<Row, 6> rows{{{kCut, L"MenuIconCut", &IMvfs::Cut},
+                                   {kCopy, L"MenuIconCopy", &IMvfs::Copy},
+                                   {kPaste, L"MenuIconPaste", &IMvfs::Paste},
+                                   {kDelete, L"MenuIconDelete", &IMvfs::Delete},
+                                   {kRename, L"MenuIconRename", &IMvfs::Rename},
+                                   {kNewFolder, L"MenuIconCreateFolder", &IMvfs::NewFolder}}};
+    contextMenu = new IMMenu(this, L"", 1);
+    for (const Row& row : rows) {
+        IMMenuItem* item = CreateItem(contextMenu, row.caption);
+        {
+            const IMBuiltInTexture registration(row.icon);
+            item->icon->SetTexture(row.icon);
+        }
+        item->ConnectSelect(boost::bind(row.command, this));
+        item->ConnectSelect(boost::bind(&IMvfs::HideContextMenu, this));
+    }
+    contextMenu->Hide();
+}
+
+long IMvfs<XMLFileSystem>::HideContextMenu()
+{
+    if (!contextMenu->IsHidden())
+        contextMenu->Hide();
+    return 0;
+}
+
+void IMvfs<XMLFileSystem>::ShowContextMenu(POINT p, bool overItem)
+{
+    Place(contextMenu, p);
+    const bool any = !selection.empty();
+    SetItemEnabled(contextMenu, kCut, any);
+    SetItemEnabled(contextMenu, kCopy, any);
+    SetItemEnabled(contextMenu, kDelete, any);
+    SetItemEnabled(contextMenu, kRename, selection.size() == 1);
+    SetItemEnabled(contextMenu, kNewFolder, !any);
+    // Pasting is offered on the background only, where it plainly means "into this folder".
+    SetItemEnabled(contextMenu, kPaste, !clipboardNames.empty() && !overItem);
+    contextMenu->Show();
+}
+
+void IMvfs<XMLFileSystem>::ShowDropMenu(POINT p, const std::wstring& target)
+{
+    dropMenu = new IMMenu(this, L"FileCopyMenu", 1);
+    const std::array<std::pair<const wchar_t*, std::function<long()>>, 2> rows{{
+        {kCopy, [this, target] { return CopySelectionTo(target); }},
+        {kMove, [this, target] { return MoveSelectionTo(target); }},
+    }};
+    for (const auto& [caption, action] : rows) {
+        IMMenuItem* item = CreateItem(dropMenu, caption);
+        item->ConnectSelect(action);
+        item->ConnectSelect(boost::bind(&IMvfs::HideDropMenu, this));
+    }
+    Place(dropMenu, p);
+}
+
+long IMvfs<XMLFileSystem>::HideDropMenu()
+{
+    if (dropMenu && !dropMenu->IsHidden())
+        dropMenu->Hide();
+    return 0;
+}
