@@ -6,7 +6,7 @@
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
 #include "support/HeadlessProgram.h"
-#include "support/PngFiles.h"
+#include "support/GoldenFrame.h"
 #include "support/Textures.h"
 
 #include <cmath>
@@ -14,10 +14,6 @@
 #include <filesystem>
 
 namespace {
-
-const std::string kGolden = std::string(DORVELIN_TEST_DATA) + "/golden/ComposedScreen.png";
-constexpr int kTolerance = 8;             // per channel
-constexpr double kMaxPixelsOff = 0.005;   // share of the frame
 
 std::uint32_t Argb(int a, int r, int g, int b)
 {
@@ -86,45 +82,5 @@ TEST_F(GoldenScreen, ComposedScreenMatchesTheStoredImage)
         caption->MoveTo(x + (150 - e.right) / 2, y + (34 - e.bottom) / 2);
     }
     Passes(2);
-    const auto frame = platform::headless::ReadFrame();
-    ASSERT_EQ(frame.width, 800);
-    ASSERT_EQ(frame.height, 600);
-    const RgbImage actual = RgbFromArgb(frame.width, frame.height, frame.pixels);
-
-    const char* update = std::getenv("DORVELIN_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::filesystem::create_directories(std::filesystem::path(kGolden).parent_path());
-        ASSERT_EQ(WritePng(kGolden, actual), "");
-        GTEST_SKIP() << "stored image rewritten: " << kGolden;
-    }
-
-    RgbImage golden;
-    ASSERT_EQ(ReadPng(kGolden, golden), "") << "set DORVELIN_UPDATE_GOLDEN=1 to make it";
-    ASSERT_EQ(golden.width, actual.width);
-    ASSERT_EQ(golden.height, actual.height);
-    RgbImage diff{actual.width, actual.height, std::vector<std::uint8_t>(actual.rgb.size(), 0)};
-    long off = 0;
-    for (int y = 0; y < actual.height; ++y)
-        for (int x = 0; x < actual.width; ++x) {
-            const std::uint8_t* a = actual.At(x, y);
-            const std::uint8_t* g = golden.At(x, y);
-            int worst = 0;
-            for (int c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(a[c]) - int(g[c])));
-            if (worst > kTolerance) {
-                ++off;
-                std::uint8_t* d = diff.rgb.data() + (static_cast<std::size_t>(y) * diff.width + x) * 3;
-                d[0] = 255;
-                d[1] = d[2] = static_cast<std::uint8_t>(255 - std::min(255, worst * 2));
-            }
-        }
-    const long allowed = static_cast<long>(kMaxPixelsOff * actual.width * actual.height);
-    if (off > allowed) {
-        const std::filesystem::path out(DORVELIN_TEST_OUTPUT);
-        std::filesystem::create_directories(out);
-        EXPECT_EQ(WritePng((out / "ComposedScreen.actual.png").string(), actual), "");
-        EXPECT_EQ(WritePng((out / "ComposedScreen.diff.png").string(), diff), "");
-        ADD_FAILURE() << off << " pixels differ by more than " << kTolerance << " (allowed " << allowed
-                      << "); frame and difference written to " << out.string();
-    }
+    ExpectFrameMatchesGolden("ComposedScreen");
 }

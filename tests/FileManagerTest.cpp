@@ -1,0 +1,741 @@
+// The file manager window played as a child plays it: real pointer and key events on the headless device,
+// and the pretend drive read back afterwards. Selection, band, both kinds of drag, the two pop-up menus, the
+// clipboard commands, renaming, new folders, the folder tree, the toolbar and menus, and the example window.
+#include "gui/IMEditBar.h"
+#include "gui/IMMenu.h"
+#include "gui/IMScroll.h"
+#include "support/GoldenFrame.h"
+#include "support/HeadlessProgram.h"
+#include "vfs/IMFileViewDialog.h"
+#include "vfs/SafeXmlParser.h"
+#include "vfs/XmlString.h"
+
+#include <xercesc/dom/DOMNode.hpp>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+using platform::headless::PushKey;
+using platform::headless::PushMouseButton;
+using platform::headless::PushMouseMove;
+using platform::headless::PushText;
+
+namespace {
+
+constexpr int kLeftButton = 1;
+constexpr int kRightButton = 2;
+
+constexpr char kDrive[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Folder Name="C:">
+	<Folder Name="Времена года">
+		<File Name="Зима.jpg"/>
+		<Folder Name="Лето"/>
+	</Folder>
+	<Folder Name="Музыка"/>
+	<File Name="Бабочка.jpg"/>
+	<File Name="Вертолет.wav"/>
+	<File Name="Весна.txt"/>
+	<File Name="Зима.jpg"/>
+</Folder>
+)";
+
+// The tree in one line: a folder as name{children}, a file by its name.
+std::wstring Dump(const xercesc::DOMElement* element)
+{
+    std::wstring out = FromXmlString(element->getAttribute(u"Name"));
+    if (FromXmlString(element->getTagName()) != L"Folder")
+        return out;
+    out += L"{";
+    bool first = true;
+    for (xercesc::DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
+        if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
+            continue;
+        out += (first ? L"" : L" ") + Dump(static_cast<xercesc::DOMElement*>(child));
+        first = false;
+    }
+    return out + L"}";
+}
+
+const std::wstring kStart = L"C:{Времена года{Зима.jpg Лето{}} Музыка{} Бабочка.jpg Вертолет.wav Весна.txt Зима.jpg}";
+
+class FileManager : public HeadlessProgram {
+protected:
+    void SetUp() override
+    {
+        HeadlessProgram::SetUp();
+        drive = SafeXmlParser().ParseMemory(std::string_view(kDrive), L"drive").document;
+        ASSERT_TRUE(drive);
+        currentDocument = drive.get();
+        explorer = new IMFileViewDialog<XMLFileSystem>(window, 0, L"");
+        explorer->SetRect(RECT{110, 10, 690, 590});
+        currentDocument = nullptr;
+        list = explorer->list;
+        Pass();
+    }
+    void TearDown() override
+    {
+        HeadlessProgram::TearDown();
+        drive.Reset();
+    }
+
+    std::wstring Tree() { return Dump(drive.Root()); }
+
+    // Screen position of a point given in a control's own parent space.
+    static POINT Screen(IMControl* parentOf, int x, int y)
+    {
+        for (IMControl* c = parentOf; c && c->GetParent(); c = c->GetParent()) {
+            const RECT r = c->GetRect();
+            x += r.left;
+            y += r.top;
+        }
+        return POINT{x, y};
+    }
+    static POINT Centre(IMControl* control)
+    {
+        const RECT r = control->GetRect();
+        return Screen(control->GetParent(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // Index of the item called `name` in the list, or -1.
+    int Index(const std::wstring& name)
+    {
+        for (std::size_t i = 0; i < list->entries.size(); ++i)
+            if (list->entries[i]->label->GetText() == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    FileEntry& Item(const std::wstring& name)
+    {
+        const int i = Index(name);
+        EXPECT_GE(i, 0) << "no item " << NarrowForMessage(ToXmlString(name).c_str());
+        return *list->entries.at(static_cast<std::size_t>(std::max(i, 0)));
+    }
+    POINT IconOf(const std::wstring& name) { return Centre(Item(name).icon); }
+    POINT LabelOf(const std::wstring& name) { return Centre(Item(name).label); }
+    // A point on the list's white background, below the items.
+    POINT Background() { return Screen(list, 300, 250); }
+    std::vector<std::wstring> Selected()
+    {
+        std::vector<std::wstring> names;
+        for (unsigned i : list->selection)
+            names.push_back(list->entries[i]->label->GetText());
+        return names;
+    }
+
+    void Move(POINT p)
+    {
+        PushMouseMove(p.x, p.y);
+        Pass();
+    }
+    void Button(int button, bool down, POINT p)
+    {
+        PushMouseButton(button, down, p.x, p.y);
+        Pass();
+    }
+    // A press and release at one point, far enough in time from the last one not to make a double click.
+    void Click(POINT p, int button = kLeftButton)
+    {
+        clock->AdvanceMs(1000);
+        Move(p);
+        Button(button, true, p);
+        Button(button, false, p);
+    }
+    void DoubleClick(POINT p)
+    {
+        Click(p);
+        clock->AdvanceMs(50);
+        Button(kLeftButton, true, p);
+        Button(kLeftButton, false, p);
+    }
+    void CtrlClick(POINT p)
+    {
+        Key(VK_CONTROL, true);
+        Click(p);
+        Key(VK_CONTROL, false);
+    }
+    // Press at `from`, move in steps to `to` and release there.
+    void Drag(POINT from, POINT to, int button = kLeftButton)
+    {
+        clock->AdvanceMs(1000);
+        Move(from);
+        Button(button, true, from);
+        for (int step = 1; step <= 4; ++step)
+            Move(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+        Button(button, false, to);
+    }
+    void Key(UINT key, bool down)
+    {
+        PushKey(key, down);
+        Pass();
+    }
+    void Press(UINT key)
+    {
+        Key(key, true);
+        Key(key, false);
+    }
+    void Ctrl(UINT key)
+    {
+        Key(VK_CONTROL, true);
+        Press(key);
+        Key(VK_CONTROL, false);
+    }
+    // Replaces the name in the open rename field as typed: every character rubbed out, the new one typed.
+    void TypeName(const std::string& utf8)
+    {
+        ASSERT_NE(list->renameField, nullptr);
+        for (std::size_t n = list->renameField->GetText().size(); n > 0; --n)
+            Press(VK_BACK);
+        if (!utf8.empty()) {
+            PushText(utf8);
+            Pass();
+        }
+    }
+    // Clicks a row of a shown menu by its caption.
+    void Choose(IMMenu* menu, const std::wstring& caption)
+    {
+        for (const auto& item : menu->items)
+            if (item->label->GetText() == caption) {
+                Click(Centre(item->label));
+                return;
+            }
+        ADD_FAILURE() << "no such menu row";
+    }
+    std::map<std::wstring, bool> Enabled(IMMenu* menu)
+    {
+        std::map<std::wstring, bool> rows;
+        for (const auto& item : menu->items)
+            rows[item->label->GetText()] = item->enabled;
+        return rows;
+    }
+    std::vector<std::wstring> TreeRows()
+    {
+        std::vector<std::wstring> out;
+        // Pre-order with indent, as the tree lays them out.
+        struct Walk {
+            static void Go(const TreeNode& n, int depth, std::vector<std::wstring>& out)
+            {
+                out.push_back(std::wstring(static_cast<std::size_t>(depth) * 2, L' ') + n.Name());
+                for (const auto& c : n.children)
+                    Go(*c, depth + 1, out);
+            }
+        };
+        Walk::Go(*explorer->folderTree->rootNode, 0, out);
+        return out;
+    }
+
+    XmlDocument drive;
+    IMFileViewDialog<XMLFileSystem>* explorer = nullptr;
+    IMvfs<XMLFileSystem>* list = nullptr;
+};
+
+using Names = std::vector<std::wstring>;
+
+}
+
+TEST_F(FileManager, GridHoldsOneCellLessThanFitsAndWrapsLongNames)
+{
+    // A list of its own on a drive of twelve short-named files and one long name.
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Folder Name=\"C:\">";
+    for (int i = 0; i < 12; ++i)
+        xml += "<File Name=\"f" + std::to_string(i) + ".txt\"/>";
+    xml += "<File Name=\"Очень длинное имя файла.txt\"/></Folder>";
+    XmlDocument grid = SafeXmlParser().ParseMemory(std::string_view(xml), L"grid").document;
+    currentDocument = grid.get();
+    auto* own = new IMvfs<XMLFileSystem>(window, 0, L"");
+    currentDocument = nullptr;
+    for (const auto& [width, perRow] : {std::pair{740, 8}, std::pair{736, 7}}) {
+        own->SetRect(RECT{0, 0, width, 500});
+        int firstRow = 0;
+        for (const auto& entry : own->entries) {
+            const RECT icon = entry->icon->GetRect();
+            EXPECT_EQ(icon.right - icon.left, 61);
+            EXPECT_EQ(icon.bottom - icon.top, 61);
+            EXPECT_EQ(entry->label->GetRect().top, icon.bottom) << "label directly below its icon";
+            EXPECT_EQ(icon.top % 92, 0) << "rows 92 px apart";
+            // Centred in its cell.
+            EXPECT_EQ(icon.left % 92, 92 / 2 - 61 / 2);
+            firstRow += icon.top == 0;
+        }
+        EXPECT_EQ(firstRow, perRow) << "width " << width;
+    }
+    const RECT longLabel = own->entries.back()->label->GetRect();
+    EXPECT_EQ(longLabel.right - longLabel.left, 92);
+    EXPECT_EQ(longLabel.bottom - longLabel.top, 31);
+    EXPECT_TRUE(own->entries.back()->label->wrap);
+    own->Close();
+    Pass();
+}
+
+TEST_F(FileManager, ClicksAndCtrlClicksSelect)
+{
+    Click(IconOf(L"Бабочка.jpg"));
+    EXPECT_EQ(Selected(), Names{L"Бабочка.jpg"});
+    Click(IconOf(L"Весна.txt"));
+    EXPECT_EQ(Selected(), Names{L"Весна.txt"});
+    CtrlClick(IconOf(L"Зима.jpg"));
+    CtrlClick(IconOf(L"Бабочка.jpg"));
+    EXPECT_EQ(Selected(), (Names{L"Весна.txt", L"Зима.jpg", L"Бабочка.jpg"}));
+    EXPECT_EQ(Item(L"Бабочка.jpg").icon->GetColour(), 0xFF8080FFu);
+    EXPECT_EQ(Item(L"Бабочка.jpg").label->GetBackColour(), 0xFF8080FFu);
+    CtrlClick(IconOf(L"Зима.jpg"));
+    EXPECT_EQ(Selected(), (Names{L"Весна.txt", L"Бабочка.jpg"}));
+    EXPECT_EQ(Item(L"Зима.jpg").icon->GetColour(), 0xFFFFFFFFu);
+
+    // Ctrl on the background starts a band that keeps the selection.
+    CtrlClick(Background());
+    EXPECT_EQ(Selected(), (Names{L"Весна.txt", L"Бабочка.jpg"}));
+    // A press on one of the selected keeps them all; the release without a move leaves that one alone.
+    CtrlClick(IconOf(L"Музыка"));
+    clock->AdvanceMs(1000);
+    Move(IconOf(L"Весна.txt"));
+    Button(kLeftButton, true, IconOf(L"Весна.txt"));
+    EXPECT_EQ(Selected().size(), 3u);
+    Button(kLeftButton, false, IconOf(L"Весна.txt"));
+    EXPECT_EQ(Selected(), Names{L"Весна.txt"});
+    // A plain click on the background clears it; keys other than the commands' do nothing.
+    Click(Background());
+    EXPECT_TRUE(Selected().empty());
+    Click(IconOf(L"Весна.txt"));
+    Press(VK_DELETE);
+    EXPECT_EQ(Tree(), kStart);
+}
+
+TEST_F(FileManager, BandSelectsWhatItTouchesAndCtrlBandInverts)
+{
+    const RECT first = Item(L"Бабочка.jpg").icon->GetRect();
+    const RECT second = Item(L"Вертолет.wav").icon->GetRect();
+    // From below-right of the two, up over both, then back so that only the second stays touched.
+    const POINT anchor = Screen(list, second.right + 10, second.bottom + 50);
+    clock->AdvanceMs(1000);
+    Move(anchor);
+    Button(kLeftButton, true, anchor);
+    EXPECT_FALSE(list->bandRect->IsHidden());
+    Move(Screen(list, first.left + 10, first.top + 10));
+    EXPECT_EQ(Selected(), (Names{L"Бабочка.jpg", L"Вертолет.wav"}));
+    Move(Screen(list, second.left + 10, second.top + 10));
+    EXPECT_EQ(Selected(), Names{L"Вертолет.wav"});
+    Button(kLeftButton, false, Screen(list, second.left + 10, second.top + 10));
+    EXPECT_TRUE(list->bandRect->IsHidden());
+
+    // With Ctrl: the selected second and the unselected first swap, and come back when the band leaves.
+    Key(VK_CONTROL, true);
+    clock->AdvanceMs(1000);
+    Move(anchor);
+    Button(kLeftButton, true, anchor);
+    Move(Screen(list, first.left + 10, first.top + 10));
+    EXPECT_EQ(Selected(), Names{L"Бабочка.jpg"});
+    Move(anchor);
+    EXPECT_EQ(Selected(), Names{L"Вертолет.wav"});
+    Button(kLeftButton, false, anchor);
+    Key(VK_CONTROL, false);
+}
+
+TEST_F(FileManager, FirstButtonDragMovesOntoAFolderOnly)
+{
+    // Onto a file and onto empty space: nothing moves, the items stay where they were dropped.
+    for (const bool ontoFile : {true, false}) {
+        Click(IconOf(L"Бабочка.jpg"));
+        const POINT start = Item(L"Бабочка.jpg").icon->GetPosition();
+        Drag(IconOf(L"Бабочка.jpg"), ontoFile ? IconOf(L"Весна.txt") : Background());
+        EXPECT_EQ(Tree(), kStart);
+        const POINT dropped = Item(L"Бабочка.jpg").icon->GetPosition();
+        EXPECT_FALSE(dropped.x == start.x && dropped.y == start.y);
+        EXPECT_EQ(Item(L"Бабочка.jpg").icon->GetColour(), 0xFF8080FFu) << "back to the selected look";
+        list->Layout();
+    }
+    // A folder dragged by its label keeps the label under the pointer: dropped there, it moves nothing
+    // and goes back to its place.
+    Click(Background());
+    const POINT home = Item(L"Музыка").icon->GetPosition();
+    const POINT grip = LabelOf(L"Музыка");
+    clock->AdvanceMs(1000);
+    Move(grip);
+    Button(kLeftButton, true, grip);
+    Move(POINT{grip.x + 1, grip.y});
+    Move(POINT{grip.x + 40, grip.y + 20});
+    EXPECT_EQ(Item(L"Музыка").icon->GetColour(), 0x808080FFu) << "dragged items are dimmed";
+    Button(kLeftButton, false, POINT{grip.x + 40, grip.y + 20});
+    EXPECT_EQ(Tree(), kStart);
+    EXPECT_EQ(Item(L"Музыка").icon->GetPosition().x, home.x);
+    EXPECT_EQ(Item(L"Музыка").icon->GetPosition().y, home.y);
+
+    // Three files onto a folder: all three move, the other items keep their cells.
+    Click(IconOf(L"Бабочка.jpg"));
+    CtrlClick(IconOf(L"Вертолет.wav"));
+    CtrlClick(IconOf(L"Весна.txt"));
+    const POINT kept = Item(L"Зима.jpg").icon->GetPosition();
+    Drag(IconOf(L"Весна.txt"), IconOf(L"Музыка"));
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{}} Музыка{Бабочка.jpg Вертолет.wav Весна.txt} Зима.jpg}");
+    EXPECT_EQ(list->entries.size(), 3u);
+    EXPECT_EQ(Item(L"Зима.jpg").icon->GetPosition().x, kept.x) << "gaps are left, nothing re-laid out";
+}
+
+TEST_F(FileManager, SecondButtonDragAsksWhetherToCopyOrMove)
+{
+    // Зима.jpg is already in "Времена года": it returns to its cell while Бабочка.jpg moves.
+    Click(IconOf(L"Бабочка.jpg"));
+    CtrlClick(IconOf(L"Зима.jpg"));
+    Drag(IconOf(L"Зима.jpg"), IconOf(L"Времена года"), kRightButton);
+    ASSERT_NE(list->dropMenu, nullptr);
+    Pass();
+    EXPECT_TRUE(list->contextMenu->IsHidden()) << "the drop menu opens instead of the context menu";
+    Choose(list->dropMenu, L"Переместить");
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{} Бабочка.jpg} Музыка{} Вертолет.wav Весна.txt Зима.jpg}");
+    EXPECT_EQ(Index(L"Бабочка.jpg"), -1);
+    EXPECT_GE(Index(L"Зима.jpg"), 0);
+
+    // "Копировать": both return to their cells and the folder holds copies.
+    list->Rebuild();
+    Pass();
+    Click(IconOf(L"Вертолет.wav"));
+    CtrlClick(IconOf(L"Весна.txt"));
+    const POINT home = Item(L"Весна.txt").icon->GetPosition();
+    Drag(IconOf(L"Весна.txt"), IconOf(L"Музыка"), kRightButton);
+    ASSERT_NE(list->dropMenu, nullptr);
+    Pass();
+    Choose(list->dropMenu, L"Копировать");
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{} Бабочка.jpg} Музыка{Вертолет.wav Весна.txt} Вертолет.wav "
+                      L"Весна.txt Зима.jpg}");
+    EXPECT_EQ(Item(L"Весна.txt").icon->GetPosition().x, home.x);
+    EXPECT_EQ(Item(L"Весна.txt").icon->GetPosition().y, home.y);
+    const std::wstring afterCopy = Tree();
+
+    // Dismissed by a press elsewhere, or by the pointer leaving the list: no change to the drive.
+    for (const bool leave : {false, true}) {
+        Drag(IconOf(L"Весна.txt"), IconOf(L"Времена года"), kRightButton);
+        ASSERT_NE(list->dropMenu, nullptr);
+        Pass();
+        if (leave)
+            Move(Centre(explorer->cutButton));
+        else
+            Click(Background());
+        EXPECT_EQ(list->dropMenu, nullptr);
+        EXPECT_EQ(Tree(), afterCopy);
+        list->Layout();
+        Click(IconOf(L"Весна.txt"));
+    }
+
+    // Onto empty space: no drop menu, the context menu opens at the release point.
+    Drag(IconOf(L"Весна.txt"), Background(), kRightButton);
+    EXPECT_EQ(list->dropMenu, nullptr);
+    EXPECT_FALSE(list->contextMenu->IsHidden());
+    const POINT menuAt = Screen(list, list->contextMenu->GetRect().left, list->contextMenu->GetRect().top);
+    EXPECT_EQ(menuAt.x, Background().x);
+    EXPECT_EQ(menuAt.y, Background().y);
+    EXPECT_EQ(Tree(), afterCopy);
+}
+
+TEST_F(FileManager, ContextMenuOffersWhatMakesSense)
+{
+    IMMenu* menu = list->contextMenu;
+    using Rows = std::map<std::wstring, bool>;
+    auto rows = [](bool cut, bool paste, bool rename, bool create) {
+        return Rows{{L"Вырезать", cut}, {L"Копировать", cut}, {L"Вставить", paste}, {L"Удалить", cut},
+                    {L"Переименовать", rename}, {L"Создать Папку", create}};
+    };
+    Click(IconOf(L"Бабочка.jpg"), kRightButton);
+    EXPECT_EQ(Selected(), Names{L"Бабочка.jpg"});
+    EXPECT_FALSE(menu->IsHidden());
+    EXPECT_EQ(Enabled(menu), rows(true, false, true, false));
+
+    Click(Background());
+    EXPECT_TRUE(menu->IsHidden()) << "a press outside hides it";
+    Click(IconOf(L"Бабочка.jpg"));
+    CtrlClick(IconOf(L"Весна.txt"));
+    CtrlClick(IconOf(L"Зима.jpg"));
+    Click(IconOf(L"Весна.txt"), kRightButton);
+    EXPECT_EQ(Selected().size(), 3u);
+    EXPECT_EQ(Enabled(menu), rows(true, false, false, false));
+
+    Click(Background(), kRightButton);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Enabled(menu), rows(false, false, false, true));
+
+    // After a copy the background offers paste; an item does not.
+    Click(IconOf(L"Бабочка.jpg"), kRightButton);
+    Choose(menu, L"Копировать");
+    EXPECT_TRUE(menu->IsHidden()) << "a choice hides it";
+    Click(Background(), kRightButton);
+    EXPECT_EQ(Enabled(menu), rows(false, true, false, true));
+    Click(IconOf(L"Весна.txt"), kRightButton);
+    EXPECT_EQ(Enabled(menu), rows(true, false, true, false));
+
+    // A greyed row runs nothing; the pointer going to the toolbar hides the menu.
+    Choose(menu, L"Вставить");
+    EXPECT_EQ(Tree(), kStart);
+    Click(IconOf(L"Весна.txt"), kRightButton);
+    Move(Centre(explorer->copyButton));
+    EXPECT_TRUE(menu->IsHidden());
+}
+
+TEST_F(FileManager, CutCopyAndPasteGoByNameAndFolder)
+{
+    // Cut two files, open a folder, paste: both move, the cut pastes once.
+    Click(IconOf(L"Бабочка.jpg"));
+    CtrlClick(IconOf(L"Вертолет.wav"));
+    Ctrl('X');
+    EXPECT_EQ(Item(L"Бабочка.jpg").icon->GetColour(), 0x808080FFu) << "cut items are dimmed";
+    int contentsChanged = 0;
+    list->ConnectContentsChanged([&](const IMEvent&) { return long(++contentsChanged); });
+    DoubleClick(IconOf(L"Музыка"));
+    EXPECT_EQ(list->GetPath(), L"C:\\Музыка");
+    Click(Background());
+    Ctrl('V');
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{}} Музыка{Бабочка.jpg Вертолет.wav} Весна.txt Зима.jpg}");
+    EXPECT_EQ(contentsChanged, 2);
+    EXPECT_TRUE(list->clipboardNames.empty());
+    Ctrl('V');
+    EXPECT_EQ(contentsChanged, 2);
+
+    // Copy one file and paste it into two folders; into its own folder nothing happens.
+    Click(IconOf(L"Бабочка.jpg"));
+    Click(Centre(explorer->copyButton));
+    Click(Centre(explorer->pasteButton));
+    EXPECT_EQ(list->entries.size(), 2u);
+    Click(Centre(explorer->upButton));
+    Click(Centre(explorer->pasteButton));
+    DoubleClick(IconOf(L"Времена года"));
+    Click(Centre(explorer->pasteButton));
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{} Бабочка.jpg} Музыка{Бабочка.jpg Вертолет.wav} Весна.txt "
+                      L"Зима.jpg Бабочка.jpg}");
+
+    // A folder cut and pasted into itself is refused, and the clipboard is emptied all the same.
+    Click(IconOf(L"Лето"));
+    Click(Centre(explorer->cutButton));
+    DoubleClick(IconOf(L"Лето"));
+    Click(Centre(explorer->pasteButton));
+    EXPECT_EQ(list->GetPath(), L"C:\\Времена года\\Лето");
+    EXPECT_TRUE(list->entries.empty());
+    EXPECT_TRUE(list->clipboardNames.empty());
+
+    // A file renamed after its cut is not found under its old name.
+    Click(Centre(explorer->upButton));
+    Click(IconOf(L"Зима.jpg"));
+    Ctrl('X');
+    Press(VK_F2);
+    TypeName("Снег.jpg");
+    Press(VK_RETURN);
+    Click(Centre(explorer->upButton));
+    const std::wstring before = Tree();
+    Ctrl('V');
+    EXPECT_EQ(Tree(), before);
+}
+
+TEST_F(FileManager, DeleteRemovesTheSelectionAndLeavesGaps)
+{
+    explorer->ToggleFolders();
+    Pass();
+    const POINT kept = Item(L"Весна.txt").icon->GetPosition();
+    Click(IconOf(L"Музыка"));
+    CtrlClick(IconOf(L"Бабочка.jpg"));
+    CtrlClick(IconOf(L"Времена года"));
+    Click(Centre(explorer->deleteButton));
+    EXPECT_EQ(Tree(), L"C:{Вертолет.wav Весна.txt Зима.jpg}");
+    EXPECT_EQ(Item(L"Весна.txt").icon->GetPosition().x, kept.x);
+    EXPECT_EQ(TreeRows(), Names{L"C:"}) << "the tree loses deleted folders at once";
+}
+
+TEST_F(FileManager, RenameInPlace)
+{
+    // F2 with two selected does nothing; with one it opens the field on it.
+    Click(IconOf(L"Бабочка.jpg"));
+    CtrlClick(IconOf(L"Весна.txt"));
+    Press(VK_F2);
+    EXPECT_EQ(list->renameField, nullptr);
+    Click(IconOf(L"Весна.txt"));
+    Press(VK_F2);
+    ASSERT_NE(list->renameField, nullptr);
+    EXPECT_TRUE(Item(L"Весна.txt").label->IsHidden());
+    EXPECT_EQ(list->renameField->GetText(), L"Весна.txt");
+    TypeName("Весна.TXT");
+    Press(VK_RETURN);
+    EXPECT_EQ(list->renameField, nullptr);
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{}} Музыка{} Бабочка.jpg Вертолет.wav Весна.TXT Зима.jpg}");
+    const TextureEntry* icon = g_engine->Entry(static_cast<unsigned>(Item(L"Весна.TXT").icon->GetTexture()));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->name, L"DefaultFileIcon");
+    EXPECT_FALSE(Item(L"Весна.TXT").label->IsHidden());
+
+    // Rejected names keep the old one, shown again; Esc restores what was typed over.
+    struct Case {
+        const char* typed;
+        UINT endKey;
+    };
+    for (const Case& c : {Case{"", VK_RETURN}, Case{"Бабочка.jpg", VK_RETURN}, Case{"Музыка", VK_RETURN},
+                          Case{"Нет\\Зима.jpg", VK_RETURN}, Case{"Зима.jpg", VK_RETURN}, Case{"Лист.txt", VK_ESCAPE}}) {
+        const std::wstring before = Tree();
+        Click(IconOf(L"Зима.jpg"));
+        Press(VK_F2);
+        TypeName(c.typed);
+        Press(c.endKey);
+        EXPECT_EQ(Tree(), before) << c.typed;
+        EXPECT_EQ(list->renameField, nullptr);
+        EXPECT_FALSE(Item(L"Зима.jpg").label->IsHidden());
+    }
+
+    // A click on a selected label opens the field too; a name with "\" moves into an existing folder.
+    Click(IconOf(L"Бабочка.jpg"));
+    Click(LabelOf(L"Бабочка.jpg"));
+    ASSERT_NE(list->renameField, nullptr);
+    TypeName("Музыка\\Бабочка.jpg");
+    Click(Background());
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{}} Музыка{Бабочка.jpg} Вертолет.wav Весна.TXT Зима.jpg}");
+}
+
+TEST_F(FileManager, NewFoldersGetFreeNumberedNames)
+{
+    explorer->ToggleFolders();
+    DoubleClick(IconOf(L"Музыка"));
+    for (int i = 0; i < 3; ++i) {
+        Click(Background(), kRightButton);
+        Choose(list->contextMenu, L"Создать Папку");
+        ASSERT_NE(list->renameField, nullptr) << "opened for naming at once";
+        Press(VK_RETURN);
+    }
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{}} Музыка{Новая папка{} Новая папка(1){} Новая папка(2){}} "
+                      L"Бабочка.jpg Вертолет.wav Весна.txt Зима.jpg}");
+    EXPECT_EQ(TreeRows(), (Names{L"C:", L"  Времена года", L"  Музыка", L"    Новая папка", L"    Новая папка(1)",
+                                 L"    Новая папка(2)"}));
+
+    // A file already called so makes the name taken as well, so no two siblings share a name.
+    Click(Centre(explorer->upButton));
+    Click(IconOf(L"Весна.txt"));
+    Press(VK_F2);
+    TypeName("Новая папка");
+    Press(VK_RETURN);
+    Click(Centre(explorer->fileLabel));
+    Choose(explorer->fileMenu, L"Создать Папку");
+    EXPECT_TRUE(explorer->fileMenu->IsHidden());
+    TypeName("Мои рисунки");
+    Press(VK_RETURN);
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{}} Музыка{Новая папка{} Новая папка(1){} Новая папка(2){}} "
+                      L"Бабочка.jpg Вертолет.wav Новая папка Зима.jpg Мои рисунки{}}");
+    Click(Centre(explorer->fileLabel));
+    Choose(explorer->fileMenu, L"Создать Папку");
+    Press(VK_ESCAPE);
+    EXPECT_NE(Tree().find(L"Мои рисунки{} Новая папка(1){}}"), std::wstring::npos);
+}
+
+TEST_F(FileManager, TreeFollowsTheListAndOpensFolders)
+{
+    explorer->ToggleFolders();
+    Pass();
+    EXPECT_EQ(TreeRows(), (Names{L"C:", L"  Времена года", L"  Музыка"}));
+    DoubleClick(IconOf(L"Времена года"));
+    EXPECT_EQ(TreeRows(), (Names{L"C:", L"  Времена года", L"    Лето", L"  Музыка"}));
+    EXPECT_EQ(explorer->addressField->GetText(), L"C:\\Времена года");
+
+    // A click on a node opens its folder in both panes; the branch opened before stays.
+    const TreeNode& music = *explorer->folderTree->rootNode->children.at(1);
+    Click(Centre(music.label));
+    EXPECT_EQ(list->GetPath(), L"C:\\Музыка");
+    EXPECT_EQ(explorer->folderTree->GetPath(), L"C:\\Музыка");
+    EXPECT_EQ(TreeRows(), (Names{L"C:", L"  Времена года", L"    Лето", L"  Музыка"}));
+    EXPECT_EQ(music.label->GetTextColour(), 0xFF000080u) << "the name under the pointer is navy";
+    EXPECT_TRUE(music.label->GetUnderline());
+
+    // Renaming a folder of the current level puts its node last, under the new name.
+    Click(Centre(explorer->folderTree->rootNode->icon));
+    EXPECT_EQ(list->GetPath(), L"C:");
+    Click(IconOf(L"Времена года"));
+    Press(VK_F2);
+    TypeName("Год");
+    Press(VK_RETURN);
+    EXPECT_EQ(TreeRows(), (Names{L"C:", L"  Музыка", L"  Год"}));
+}
+
+TEST_F(FileManager, WindowToolbarAddressAndMenus)
+{
+    const std::vector<int> lefts{1, 69, 142, 226, 314, 414};
+    std::vector<int> actual;
+    for (IMButton* b : {explorer->upButton, explorer->folderButton, explorer->deleteButton, explorer->cutButton,
+                        explorer->copyButton, explorer->pasteButton}) {
+        actual.push_back(b->GetRect().left);
+        EXPECT_EQ(b->GetRect().top, explorer->fileLabel->GetRect().bottom + 2);
+    }
+    EXPECT_EQ(actual, lefts);
+    const RECT address = explorer->addressField->GetRect();
+    EXPECT_EQ(address.right - address.left, 578);
+    EXPECT_EQ(address.bottom - address.top, 20);
+    EXPECT_EQ(address.top, explorer->upButton->GetRect().bottom + 1);
+
+    // Up: disabled at the root, one level down it takes the list back.
+    EXPECT_FALSE(explorer->upButton->IsEnabled());
+    Click(Centre(explorer->upButton));
+    EXPECT_EQ(list->GetPath(), L"C:");
+    DoubleClick(LabelOf(L"Времена года"));
+    EXPECT_TRUE(explorer->upButton->IsEnabled());
+    DoubleClick(LabelOf(L"Зима.jpg"));
+    EXPECT_EQ(list->GetPath(), L"C:\\Времена года") << "a file opens nothing";
+
+    // Address field: a folder and Enter goes there; anything else changes nothing.
+    Click(Centre(explorer->addressField));
+    for (std::size_t n = explorer->addressField->GetText().size(); n > 0; --n)
+        Press(VK_BACK);
+    PushText("Нет такой");
+    Pass();
+    Press(VK_RETURN);
+    EXPECT_EQ(list->GetPath(), L"C:\\Времена года");
+    for (std::size_t n = explorer->addressField->GetText().size(); n > 0; --n)
+        Press(VK_BACK);
+    PushText("C:");
+    Pass();
+    Press(VK_RETURN);
+    EXPECT_EQ(list->GetPath(), L"C:");
+    EXPECT_FALSE(explorer->upButton->IsEnabled());
+
+    // Folders shows the tree pane at the left and shrinks the list pane; a second click hides it.
+    Click(Centre(explorer->folderButton));
+    EXPECT_FALSE(explorer->treePane->IsHidden());
+    EXPECT_EQ(explorer->treePane->GetRect().right, 150);
+    EXPECT_EQ(explorer->listPane->GetRect().left, 150);
+    Click(Centre(explorer->folderButton));
+    EXPECT_TRUE(explorer->treePane->IsHidden());
+    EXPECT_EQ(explorer->listPane->GetRect().left, 1);
+
+    // "Правка" opens below its label; a click elsewhere closes it; its rows run the list's commands.
+    Click(Centre(explorer->editLabel));
+    EXPECT_FALSE(explorer->editMenu->IsHidden());
+    EXPECT_EQ(explorer->editMenu->GetRect().top, explorer->editLabel->GetRect().bottom);
+    Click(Centre(explorer->folderButton));
+    Click(Centre(explorer->folderButton));
+    EXPECT_TRUE(explorer->editMenu->IsHidden());
+    Click(Centre(explorer->editLabel));
+    Choose(explorer->editMenu, L"Выделить все (Ctrl A)");
+    EXPECT_EQ(list->selection.size(), list->entries.size());
+    for (const auto& item : explorer->editMenu->items)
+        EXPECT_EQ(item->icon->HasTexture(), item->label->GetText() != L"Выделить все (Ctrl A)");
+}
+
+TEST_F(FileManager, ExampleWindowOnlyNavigates)
+{
+    list->readOnly = true;
+    Click(IconOf(L"Бабочка.jpg"));
+    Click(IconOf(L"Бабочка.jpg"), kRightButton);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_TRUE(list->contextMenu->IsHidden());
+    list->SelectAll();
+    EXPECT_TRUE(Selected().empty());
+    for (IMButton* b : {explorer->deleteButton, explorer->cutButton, explorer->copyButton, explorer->pasteButton})
+        Click(Centre(b));
+    Click(Centre(explorer->fileLabel));
+    Choose(explorer->fileMenu, L"Создать Папку");
+    Drag(IconOf(L"Весна.txt"), IconOf(L"Музыка"));
+    EXPECT_EQ(Tree(), kStart);
+    DoubleClick(IconOf(L"Времена года"));
+    EXPECT_EQ(list->GetPath(), L"C:\\Времена года");
+}
+
+TEST_F(FileManager, WindowLooksAsStored)
+{
+    explorer->ToggleFolders();
+    DoubleClick(IconOf(L"Времена года"));
+    Click(Centre(explorer->folderTree->rootNode->label));
+    Click(IconOf(L"Бабочка.jpg"));
+    CtrlClick(IconOf(L"Весна.txt"));
+    Click(Centre(explorer->editLabel));
+    Move(Centre(explorer->editMenu->items[1]->label));
+    Passes(2);
+    ExpectFrameMatchesGolden("FileManagerWindow");
+}
