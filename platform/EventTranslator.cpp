@@ -122,6 +122,13 @@ void EventTranslator::MouseButton(const SDL_MouseButtonEvent& button, HWND targe
     default: return;
     }
     const POINT p{button.x, button.y};
+    // A pointer that jumps (a touch screen, a warped cursor) may report no motion before its button, while
+    // the controls find their target by the last move; a move to the button's point comes first.
+    const POINT last = m_input.Cursor();
+    if (last.x != p.x || last.y != p.y) {
+        m_input.SetCursor(p);
+        Post(target, WM_MOUSEMOVE, m_input.MouseKeyState(), PositionLParam(p));
+    }
     m_input.SetCursor(p);
     const bool down = button.state == SDL_PRESSED;
     m_input.SetButton(messages.mk, down);

@@ -739,3 +739,4 @@ TEST_F(FileManager, WindowLooksAsStored)
     Passes(2);
     ExpectFrameMatchesGolden("FileManagerWindow");
 }
+

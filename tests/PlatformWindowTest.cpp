@@ -176,14 +176,19 @@ TEST_F(PlatformWindowTest, MouseMessagesCarryKeyStateAndSignedPosition)
     auto messages = Take();
     std::erase_if(messages, [](const Message& m) { return m.message == WM_KEYDOWN || m.message == WM_KEYUP; });
     EXPECT_EQ(messages,
-              (std::vector<Message>{{WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 20)},
+              // A button somewhere the pointer was not seen moving to is preceded by a move there.
+              (std::vector<Message>{{WM_MOUSEMOVE, MK_SHIFT, MAKELPARAM(10, 20)},
+                                    {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(10, 20)},
+                                    {WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, MAKELPARAM(11, 21)},
                                     {WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON | MK_SHIFT, MAKELPARAM(11, 21)},
+                                    {WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON | MK_SHIFT, MAKELPARAM(12, 22)},
                                     {WM_LBUTTONUP, MK_RBUTTON | MK_SHIFT, MAKELPARAM(12, 22)},
                                     {WM_MOUSEMOVE, MK_RBUTTON | MK_SHIFT, MAKELPARAM(-5, 599)},
                                     {WM_RBUTTONUP, MK_SHIFT, MAKELPARAM(-5, 599)},
+                                    {WM_MOUSEMOVE, 0, MAKELPARAM(300, 400)},
                                     {WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(300, 400)},
                                     {WM_MBUTTONUP, 0, MAKELPARAM(300, 400)}}));
-    EXPECT_EQ(GET_X_LPARAM(messages[3].lParam), -5);
+    EXPECT_EQ(GET_X_LPARAM(messages[6].lParam), -5);
     POINT cursor;
     ASSERT_TRUE(GetCursorPos(&cursor));
     EXPECT_EQ(cursor, (POINT{300, 400}));
@@ -221,7 +226,8 @@ TEST_F(PlatformWindowTest, SecondPressSoonAndNearIsADoubleClick)
         m_clock->AdvanceMs(c.delayMs);
         headless::PushMouseButton(c.button, true, 100 + c.dx, 100);
         headless::PushMouseButton(c.button, false, 100 + c.dx, 100);
-        const auto messages = Take();
+        auto messages = Take();
+        std::erase_if(messages, [](const Message& m) { return m.message == WM_MOUSEMOVE; });
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(messages[0].message, c.expected);
     }
@@ -235,7 +241,7 @@ TEST_F(PlatformWindowTest, SecondPressSoonAndNearIsADoubleClick)
     headless::PushMouseButton(1, true, 50, 50);
     std::vector<UINT> presses;
     for (const Message& m : Take())
-        if (m.message != WM_LBUTTONUP && m.message != WM_RBUTTONUP)
+        if (m.message != WM_LBUTTONUP && m.message != WM_RBUTTONUP && m.message != WM_MOUSEMOVE)
             presses.push_back(m.message);
     EXPECT_EQ(presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_RBUTTONDOWN,
                                           WM_LBUTTONDOWN}));

@@ -98,7 +98,7 @@ TEST_F(Scroll, DraggingTheSliderFollowsThePointerAndStopsAtTheTrackEnds)
     At(508, 599);   // far beyond the end (still inside the window): stops at h − w − slider height
     EXPECT_EQ(bar->slider->GetRect().top, 200 - 16 - 16);
     EXPECT_EQ(bar->position, 90);
-    Button(false, 100, 100);   // a release anywhere ends the drag
+    Button(false, 508, 599);   // the release ends the drag: later moves leave the slider alone
     At(508, 150);
     EXPECT_EQ(bar->position, 90);
     bar->Layout();   // once the drag is over, the layout places the slider by the position again
