@@ -36,9 +36,12 @@ void SystemClock::WaitForInput(int ms)
     SDL_PumpEvents();
     if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
         return;
-    SDL_Event e;
-    if (ms < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, ms))
-        SDL_PushEvent(&e);
+    // Without an event to fill, the wait leaves what arrives in the queue: taking one and pushing it back
+    // would put it behind events that came with it, and a click would arrive release first.
+    if (ms < 0)
+        SDL_WaitEvent(nullptr);
+    else
+        SDL_WaitEventTimeout(nullptr, ms);
 }
 
 ManualClock::ManualClock(std::int64_t calendarStart) : m_calendarStart(calendarStart) {}

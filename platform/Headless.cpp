@@ -142,7 +142,9 @@ void PushMouseMove(int x, int y)
     Push(event);
 }
 
-void PushMouseButton(int button, bool down, int x, int y)
+namespace {
+
+SDL_Event ButtonEvent(int button, bool down, int x, int y)
 {
     static constexpr Uint8 kSdlButtons[] = {0, SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
     assert(button >= 1 && button <= 3);
@@ -154,7 +156,22 @@ void PushMouseButton(int button, bool down, int x, int y)
     event.button.clicks = 1;
     event.button.x = x;
     event.button.y = y;
+    return event;
+}
+
+}
+
+void PushMouseButton(int button, bool down, int x, int y)
+{
+    SDL_Event event = ButtonEvent(button, down, x, y);
     Push(event);
+}
+
+void PushMouseClick(int button, int x, int y)
+{
+    assert(SDL_WasInit(SDL_INIT_EVENTS));
+    SDL_Event events[2] = {ButtonEvent(button, true, x, y), ButtonEvent(button, false, x, y)};
+    SDL_PeepEvents(events, 2, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 void PushMouseWheel(int notches)

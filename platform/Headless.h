@@ -41,6 +41,8 @@ void LoseDevice();
 // Positions are in the 800 × 600 client space; buttons 1 first, 2 second, 3 middle.
 void PushMouseMove(int x, int y);
 void PushMouseButton(int button, bool down, int x, int y);
+// A press and its release queued in one step (any thread), as a quick click or a tap arrives.
+void PushMouseClick(int button, int x, int y);
 void PushMouseWheel(int notches);
 // A key by its virtual-key code (letters as upper-case ASCII, VK_F4, VK_CONTROL, ...).
 void PushKey(UINT virtualKey, bool down);

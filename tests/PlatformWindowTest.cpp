@@ -342,6 +342,23 @@ TEST_F(PlatformWindowTest, PostFromAnotherThreadWakesAWaitOnTheSystemClock)
     EXPECT_EQ(Take(), (std::vector<Message>{{message, 7, 9}}));
 }
 
+TEST_F(PlatformWindowTest, EventsArrivingTogetherDuringAWaitKeepTheirOrder)
+{
+    platform::InstallClock(std::make_unique<platform::SystemClock>());
+    // A press and its release come in one batch, as a quick click or a touch does.
+    std::thread worker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        headless::PushMouseClick(1, 40, 30);
+    });
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 2000, QS_ALLEVENTS);
+    worker.join();
+    std::vector<UINT> buttons;
+    for (const Message& m : Take())
+        if (m.message != WM_MOUSEMOVE)
+            buttons.push_back(m.message);
+    EXPECT_EQ(buttons, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+}
+
 TEST(PlatformWindowMessages, RegisteredNumbersAreStablePerNameAcrossThreads)
 {
     const UINT play = RegisterWindowMessageW(L"WM_IM_ONSOUNDPLAY");
