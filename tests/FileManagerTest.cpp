@@ -180,17 +180,18 @@ protected:
         Press(key);
         Key(VK_CONTROL, false);
     }
-    // Replaces the name in the open rename field as typed: every character rubbed out, the new one typed.
-    void TypeName(const std::string& utf8)
+    // Replaces the text of a focused edit field as typed: every character rubbed out, the new one typed.
+    void Retype(IMEditBar* field, const std::string& utf8)
     {
-        ASSERT_NE(list->renameField, nullptr);
-        for (std::size_t n = list->renameField->GetText().size(); n > 0; --n)
+        ASSERT_NE(field, nullptr);
+        for (std::size_t n = field->GetText().size(); n > 0; --n)
             Press(VK_BACK);
         if (!utf8.empty()) {
             PushText(utf8);
             Pass();
         }
     }
+    void TypeName(const std::string& utf8) { Retype(list->renameField, utf8); }
     // Clicks a row of a shown menu by its caption.
     void Choose(IMMenu* menu, const std::wstring& caption)
     {
@@ -671,16 +672,10 @@ TEST_F(FileManager, WindowToolbarAddressAndMenus)
 
     // Address field: a folder and Enter goes there; anything else changes nothing.
     Click(Centre(explorer->addressField));
-    for (std::size_t n = explorer->addressField->GetText().size(); n > 0; --n)
-        Press(VK_BACK);
-    PushText("Нет такой");
-    Pass();
+    Retype(explorer->addressField, "Нет такой");
     Press(VK_RETURN);
     EXPECT_EQ(list->GetPath(), L"C:\\Времена года");
-    for (std::size_t n = explorer->addressField->GetText().size(); n > 0; --n)
-        Press(VK_BACK);
-    PushText("C:");
-    Pass();
+    Retype(explorer->addressField, "C:");
     Press(VK_RETURN);
     EXPECT_EQ(list->GetPath(), L"C:");
     EXPECT_FALSE(explorer->upButton->IsEnabled());

@@ -50,12 +50,8 @@ long IMTreevfs<XMLFileSystem>::OpenFolder(const std::wstring& path) { return Set
 
 long IMTreevfs<XMLFileSystem>::SetPath(const std::wstring& path)
 {
-    if (!FolderExists(path))
+    if (!ChangeFolder(currentPath, path))
         return 0;
-    const std::wstring normal = NormalizePath(path);
-    if (normal == currentPath)
-        return 0;
-    currentPath = normal;
     Rebuild();
     sigPathChanged(IMEvent(this, EV_GENERIC));
     return 0;

@@ -51,12 +51,8 @@ IMvfs<XMLFileSystem>::~IMvfs()
 
 long IMvfs<XMLFileSystem>::SetPath(const std::wstring& path)
 {
-    if (!FolderExists(path))
+    if (!ChangeFolder(currentPath, path))
         return 0;
-    const std::wstring normal = NormalizePath(path);
-    if (normal == currentPath)
-        return 0;
-    currentPath = normal;
     Rebuild();
     sigPathChanged(IMEvent(this, EV_GENERIC));
     return 0;

@@ -307,3 +307,14 @@ bool Includes(const DOMElement* a, const DOMElement* b)
     }
     return result;
 }
+
+bool XMLFileSystem::ChangeFolder(std::wstring& current, const std::wstring& path) const
+{
+    if (!FolderExists(path))
+        return false;
+    std::wstring normal = NormalizePath(path);
+    if (normal == current)
+        return false;
+    current = std::move(normal);
+    return true;
+}

@@ -79,6 +79,10 @@ public:
     // as MoveItem.
     bool CopyItem(const std::wstring& newPath, const std::wstring& oldPath);
 
+    // The navigation step of the file views: `current` becomes the normalised `path` when that names a
+    // folder other than `current`, and the result says whether it did.
+    bool ChangeFolder(std::wstring& current, const std::wstring& path) const;
+
     // The icon texture slot for an element: directoryIcon for "Folder", otherwise by the text after the last
     // "." compared exactly with the lower-case extensions (the whole name when it has no ".").
     unsigned IconFor(const xercesc::DOMElement& item) const;
