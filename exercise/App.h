@@ -1,0 +1,48 @@
+// The exercise itself: its texts, the instruction video with its narration, the three file-and-folder
+// tasks with their stored trees, and the check of the child's tree against the expected one.
+#pragma once
+
+#include "exercise/IMApp.h"
+#include "vfs/XmlDocument.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+
+#include <string>
+
+class IMNote;
+template <class FS> class IMFileViewDialog;
+class XMLFileSystem;
+
+class App : public IMApp<App> {
+public:
+    App();
+    ~App() override;
+
+    long RegisterTasks() override;
+    // The instruction video with its narration, then the help screen in the same dialog.
+    long ShowInstruction(Dialog* dialog) override;
+
+    // Tasks.
+    long SetupTask1(Dialog* dialog);
+    long SetupTask2(Dialog* dialog);
+    long SetupTask3(Dialog* dialog);
+    long BuildTaskScreen(Dialog* dialog, const std::wstring& title, const std::wstring& text);
+    long ToggleExample(IMFileViewDialog<XMLFileSystem>* example);
+    long ToggleTaskNote(const IMMouseEvent& e, IMNote* note);
+    // The done button: the error sound for a wrong tree, the praise for the right one.
+    long CheckTask(const xercesc::DOMElement* current, const xercesc::DOMElement* expected);
+
+    // The running task's trees: the one the file manager edits, and the one it must come to equal.
+    XmlDocument beginDocument;
+    XmlDocument exampleDocument;
+    xercesc::DOMImplementation* domImplementation = nullptr;
+    // The running task screen has been praised; its done button does nothing more.
+    bool taskDone = false;
+
+    // The task texts, exactly as the child reads them.
+    static const wchar_t* TaskText(int task);
+
+private:
+    long SetupTask(Dialog* dialog, int task, const wchar_t* beginTree, const wchar_t* expectedTree);
+};

@@ -1,0 +1,120 @@
+// The reusable spine of an exercise: the task registry, the screen sequence (start screen, instruction,
+// tasks, results), the statistics rows, the global hot keys F1, F12 and Ctrl+I, and the generic screens.
+// The exercise itself derives from it and supplies its texts, its instruction and its tasks.
+#pragma once
+
+#include "base/IMSignal.h"
+#include "gui/IMDialogBase.h"
+#include "gui/IMEvent.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+class App;
+class IMEditBar;
+class IMRootControl;
+class ResultsWorkbook;
+
+template <class T> class IMApp;
+
+template <>
+class IMApp<App> {
+public:
+    using Dialog = IMDialogBase<IMEmptyView>;
+    using TaskSetup = std::function<long(Dialog*)>;
+    using ReportSignal = IMSignal<long(const std::wstring& caption, const std::wstring& value,
+                                       const std::wstring& type)>;
+
+    // The single application object, made with its main window on the first call (the definition lives
+    // with the program's entry point, which knows the window); every call adds a reference.
+    static App* Instance(const std::wstring& title);
+    // Drops one reference; the last one deletes the window, the workbook and the object.
+    static void ReleaseInstance();
+    // The object between its construction and its destruction, or null.
+    static App* Current();
+
+    IMApp(const IMApp&) = delete;
+    IMApp& operator=(const IMApp&) = delete;
+
+    // Virtual operations, in their fixed order.
+    virtual ~IMApp();
+    virtual long Restart();
+    virtual long RegisterTasks() { return 0; }
+    virtual long ShowStartScreen();
+    virtual long ShowResults();
+    virtual long ShowPraise();
+    virtual long ShowPraiseAt(int x, int y);
+    // A placeholder reference screen that closes itself after five seconds; exercises show their own.
+    virtual long ShowInstruction(Dialog* dialog);
+    virtual long OnExitKey(const IMKeyboardEvent& e);
+
+    // Tasks and the screen sequence.
+    long RegisterTask(const std::wstring& name, TaskSetup setup);
+    long SelectTask(const std::wstring& name);
+    long StartExercise();
+    long NextTask();
+    long OnHelpKey(const IMKeyboardEvent& e);
+    long OnCreditsKey(const IMKeyboardEvent& e);
+    long ShowHelp(Dialog* dialog, bool withNarration, bool withPictures);
+    long OnStartScreenKey(const IMKeyboardEvent& e, Dialog* startDialog, IMEditBar* nameField);
+    long ShowExitMenu();
+    long CloseExitMenu();
+
+    // Results. A workbook that is not open takes no rows and saves nothing.
+    long OpenWorkbook(const std::wstring& studentName);
+    long SetStudentName(std::wstring name);
+    long AddReportRow(const std::wstring& caption, const std::wstring& value, const std::wstring& type);
+    long SaveWorkbook();
+    // Every row handed to AddReportRow, whether a workbook is open or not (the statistics' one outlet).
+    IMConnection ConnectReportRow(const ReportSignal::slot_type& h) { return sigReportRow.connect(h); }
+
+    // The two header texts several screens show.
+    static const wchar_t* CategoryCaption();
+    static const wchar_t* CourseTitle();
+    static const wchar_t* MakerLine();
+
+    // State, in the order the screens read and write it.
+    Dialog* exitMenu = nullptr;
+    IMRootControl* window = nullptr;
+    std::wstring currentTaskName;
+    std::map<std::wstring, TaskSetup> tasks;
+    Dialog* currentTaskScreen = nullptr;
+    IMConnection instructionKeyConnection;
+    ResultsWorkbook* workbook = nullptr;
+    std::wstring windowTitle;
+    bool instructionShowing = false;
+    std::int32_t extraInstructionCalls = 0;
+    std::int64_t taskStartTime = 0;
+    std::wstring description;
+    std::wstring title;
+    std::wstring resourceNumber;
+    std::wstring studentName;
+    ReportSignal sigReportRow;
+
+    // The credits panel is up; a second Ctrl+I is ignored.
+    static inline bool creditsShowing = false;
+
+protected:
+    IMApp();
+
+    // Closes the running task screen without starting the next task.
+    void CloseTaskScreenQuietly();
+
+private:
+    // The start button and Enter on the start screen.
+    long Begin(Dialog* startDialog, IMEditBar* nameField);
+
+    IMConnection taskScreenConnection;
+    static inline App* instance = nullptr;
+    static inline int references = 0;
+};
+
+// Small handlers bound with their arguments; each returns 0.
+long CloseOnSpace(const IMKeyboardEvent& e, IMDialogBase<IMEmptyView>* dialog, bool* flag);
+long CloseOnEscape(const IMKeyboardEvent& e, IMDialogBase<IMEmptyView>* dialog, bool* flag);
+long CloseOnAnyKey(IMDialogBase<IMEmptyView>* dialog, bool* flag);
+long RestoreCursorCount(bool* flag, int n);
+long BlinkStep(int timerId, IMControl* control, IMDialogBase<IMEmptyView>* owner);
+long ScrollTextTo(int position, IMControl* control);
