@@ -82,6 +82,7 @@ public:
     std::map<std::wstring, TaskSetup> tasks;
     Dialog* currentTaskScreen = nullptr;
     IMConnection instructionKeyConnection;
+    IMConnectionBlock instructionKeyBlock;
     ResultsWorkbook* workbook = nullptr;
     std::wstring windowTitle;
     bool instructionShowing = false;
@@ -105,6 +106,7 @@ protected:
 private:
     // The start button and Enter on the start screen.
     long Begin(Dialog* startDialog, IMEditBar* nameField);
+    Dialog* BuildPraise(int x, int y);
 
     IMConnection taskScreenConnection;
     static inline App* instance = nullptr;

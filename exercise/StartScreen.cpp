@@ -1,0 +1,134 @@
+// The start screen: the exercise named and described, the student's name asked for, the keys explained;
+// and the exit menu that F12 opens over any screen.
+#include "exercise/IMApp.h"
+
+#include "exercise/App.h"
+#include "exercise/ScreenText.h"
+#include "gui/IMButtonBase.h"
+#include "gui/IMEditBar.h"
+#include "gui/IMRootControl.h"
+#include "gui/IMTextureView.h"
+#include "gui/IMScroll.h"
+#include "platform/Window.h"
+
+#include <boost/bind/bind.hpp>
+
+using boost::placeholders::_1;
+
+namespace {
+
+constexpr int kBoxHeight = 236;
+
+// The description in a clipped box, with a scroll bar when it is taller than the box.
+void AddDescription(IMDialogBase<IMEmptyView>* screen, const std::wstring& description)
+{
+    IMDialog* clip = CreateDialog(screen, 119, 187, 593, kBoxHeight);
+    IMDialog* inner = CreateDialog(clip, 0, 0, 593, kBoxHeight);
+    auto* text = new ScreenText(inner, 0);
+    text->SetFontSize(18);
+    text->SetTextColour(kScreenTextColour);
+    text->SetRect(RECT{0, 0, 593, 415});
+    text->wrap = true;
+    text->SetText(description);
+    const int h = text->GetSourceRect().bottom - text->GetSourceRect().top;
+    text->SetRect(RECT{0, 0, 593, h > 0 ? h : 235});
+
+    const RECT barRect{712, 187, 726, 427};
+    auto* bar = new IMScroll(screen, &barRect);
+    bar->rangeMin = 0;
+    bar->rangeMax = h;
+    bar->page = kBoxHeight;
+    bar->position = 0;
+    bar->Layout();
+    bar->ConnectPosition(boost::bind(&ScrollTextTo, boost::placeholders::_2, text));
+    if (h <= kBoxHeight)
+        bar->Hide();
+}
+
+}
+
+long IMApp<App>::ShowStartScreen()
+{
+    Dialog* screen = CreateDialog(window, 0, 0, window->Width(), window->Height());
+    const int width = screen->Width();
+    screen->CreatePicture(0, 0, L"DefaultBackGround")->SetRect(screen->GetRect());
+    CentreText(AddText(screen, CategoryCaption(), 14), width, 10);
+    CentreText(AddText(screen, CourseTitle(), 18, true), width, 35);
+    AddText(screen, L"Номер ЦОР:", 18, true, 30, 115);
+    AddText(screen, resourceNumber, 18, false, 135, 115);
+    AddText(screen, L"Название:", 18, true, 30, 152);
+    AddText(screen, title, 18, false, 135, 152);
+    AddText(screen, L"Описание:", 18, true, 30, 188);
+    AddDescription(screen, description);
+    AddText(screen, L"Ученик:", 18, true, 30, 460);
+    auto* nameField = new IMEditBar(screen);
+    nameField->SetRect(RECT{135, 460, 135 + 520, 460 + 20});
+    nameField->SetFocus(true);
+    IMButton* start = screen->CreateButton(690, 450, L"StartPopStartButton", L"StartPopStartButton",
+                                           L"StartPopStartButtonNuv", L"StartPopStartButtonKlick");
+    IMButton* exit = screen->CreateButton(755, 22, L"ExitButton", L"", L"", L"");
+    AddText(screen, L"Клавиши:", 18, true, 30, 520);
+    screen->CreatePicture(135, 517, L"EscButton");
+    AddText(screen, L"- пропустить инструкцию;", 16, false, 180, 520);
+    screen->CreatePicture(350, 517, L"F1Button");
+    AddText(screen, L"- повторить инструкцию;", 16, false, 395, 520);
+    screen->CreatePicture(555, 517, L"F12Button");
+    AddText(screen, L"- выход", 16, false, 600, 520);
+
+    start->ConnectClick(boost::bind(&IMApp::Begin, this, screen, nameField));
+    exit->ConnectClick(boost::bind(&IMControl::Close, window));
+    screen->ConnectKey(boost::bind(&IMApp::OnStartScreenKey, this, _1, screen, nameField));
+    return 0;
+}
+
+long IMApp<App>::Begin(Dialog* startDialog, IMEditBar* nameField)
+{
+    const std::wstring name = nameField->GetText();
+    OpenWorkbook(name);
+    SetStudentName(name);
+    StartExercise();
+    startDialog->Close();
+    return 0;
+}
+
+long IMApp<App>::OnStartScreenKey(const IMKeyboardEvent& e, Dialog* startDialog, IMEditBar* nameField)
+{
+    if (static_cast<UINT>(e.type) == WM_KEYDOWN && e.wParam == VK_RETURN)
+        Begin(startDialog, nameField);
+    return 0;
+}
+
+long IMApp<App>::ShowExitMenu()
+{
+    if (exitMenu)
+        return 0;
+    ShowCursor(TRUE);
+    const int w = window->Width(), h = window->Height();
+    const RECT whole{0, 0, w, h};
+    exitMenu = new IMDialog(window, &whole, 1099);
+    exitMenu->CreatePicture(0, 0, L"EditBarKaretka", 0, 0x4B000096)->SetRect(whole);
+    const RECT boxRect{(w - 136) / 2, (h - 200) / 2, (w - 136) / 2 + 136, (h - 200) / 2 + 200};
+    IMDialog* box = new IMDialog(exitMenu, &boxRect, 1);
+    box->CreatePicture(0, 0, L"DefaultBackGround")->SetRect(RECT{0, -100, 136, 300});
+    IMButton* retry = box->CreateButton(10, 20, L"RetryButton", L"RetryButton", L"RetryButtonNuv", L"RetryButtonKlick");
+    IMButton* close = box->CreateButton(10, 80, L"CloseButton", L"CloseButton", L"CloseButtonNuv", L"CloseButtonKlick");
+    IMButton* cancel =
+        box->CreateButton(10, 140, L"CancelButton", L"CancelButton", L"CancelButtonNuv", L"CancelButtonKlick");
+    for (const RECT& line : {RECT{0, 0, 1, 200}, RECT{0, 0, 136, 1}, RECT{135, 0, 136, 200}, RECT{0, 199, 136, 200}})
+        box->CreatePicture(0, 0, L"EditBarKaretka")->SetRect(line);
+    retry->ConnectClick(boost::bind(&IMApp::Restart, this));
+    close->ConnectClick(boost::bind(&IMControl::Close, window));
+    cancel->ConnectClick(boost::bind(&IMApp::CloseExitMenu, this));
+    return 0;
+}
+
+long IMApp<App>::CloseExitMenu()
+{
+    if (!exitMenu)
+        return 0;
+    Dialog* menu = exitMenu;
+    exitMenu = nullptr;
+    menu->Hide();
+    menu->Close();
+    return 0;
+}
