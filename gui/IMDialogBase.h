@@ -62,6 +62,8 @@ public:
     bool IsLive(IMControl* child) const;
     bool IsPending(IMControl* child) const;
     std::size_t LiveChildCount() const;
+    // The live children in drawing order, for owners and tests that look for a part.
+    std::vector<IMControl*> Children() const { return LiveChildren(); }
 
 protected:
     // Deletes every child, pending or live; the destructor's step, run earlier by a derived container whose

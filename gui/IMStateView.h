@@ -14,6 +14,12 @@ public:
                           const std::wstring& pressed);
     void SetState(int newState);
     int GetState() const { return state; }
+    // The texture name of a state as given, empty when none was.
+    std::wstring StateTexture(int which) const
+    {
+        const auto it = stateTextures.find(which);
+        return it == stateTextures.end() ? std::wstring() : it->second;
+    }
 
 protected:
     int state = 0;

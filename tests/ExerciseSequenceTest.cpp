@@ -1,0 +1,178 @@
+// The exercise's screen sequence and hot keys, played through real keys and clicks: start screen to the
+// first task, the instruction on F1, the exit menu, the credits panel, the results screen, and the rows
+// the statistics hand to the workbook.
+#include "graphics/IMResourceManager.h"
+#include "gui/IMNote.h"
+#include "gui/IMTextureView.h"
+#include "support/ExerciseProgram.h"
+
+class ExerciseSequence : public ExerciseProgram {};
+
+TEST_F(ExerciseSequence, StartScreenToTheFirstTaskWithEnterAndEscape)
+{
+    ASSERT_NE(Text(L"Ученик:"), nullptr);
+    Type("Мила");
+    Press(VK_RETURN);
+    EXPECT_EQ(app->studentName, L"Мила");
+    EXPECT_EQ(Text(L"Ученик:"), nullptr) << "the start screen closed";
+    EXPECT_TRUE(app->instructionShowing);
+    // During the video Space does nothing and F1 opens nothing more; Esc skips it all.
+    Press(VK_SPACE);
+    Press(VK_F1);
+    EXPECT_EQ(TaskScreen(), nullptr);
+    EXPECT_EQ(app->extraInstructionCalls, 0);
+    Press(VK_ESCAPE);
+    ASSERT_NE(TaskScreen(), nullptr);
+    EXPECT_FALSE(app->instructionShowing);
+    EXPECT_NE(Button(L"101"), nullptr) << "the done button";
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(std::get<0>(rows[0]), L"Время начала работы с упражнением");
+    EXPECT_EQ(app->currentTaskName, L"Dialog2");
+}
+
+TEST_F(ExerciseSequence, F1OpensTheInstructionAndAnyKeyClosesIt)
+{
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    IMDialogBase<IMEmptyView>* task = TaskScreen();
+    ASSERT_NE(task, nullptr);
+    Press(VK_F1);
+    EXPECT_TRUE(app->instructionShowing) << "the F1 press itself does not close what it opened";
+    EXPECT_EQ(app->extraInstructionCalls, 1);
+    Wait(400);
+    Press('A');
+    EXPECT_FALSE(app->instructionShowing);
+    EXPECT_EQ(TaskScreen(), task) << "closing the instruction returns to the task, no new one";
+    Press(VK_F1);
+    Press(VK_F1);
+    EXPECT_FALSE(app->instructionShowing) << "F1 closes it too";
+    EXPECT_EQ(app->extraInstructionCalls, 2);
+    EXPECT_EQ(rows.size(), 1u);
+}
+
+TEST_F(ExerciseSequence, ExitMenuOpensOnceAndRetryRestartsOnlyARunningTask)
+{
+    auto menus = [this] {
+        int n = 0;
+        for (IMControl* c : window->Children())
+            n += window->GetChildLayer(c) == 1099;
+        return n;
+    };
+    Press(VK_F12);
+    Press(VK_F12);
+    EXPECT_EQ(menus(), 1);
+    // Retry with no task screen only closes the menu.
+    Click(Button(L"RetryButton"));
+    Pass();
+    EXPECT_EQ(app->exitMenu, nullptr);
+    EXPECT_EQ(menus(), 0);
+    EXPECT_NE(Text(L"Ученик:"), nullptr);
+    Press(VK_F12);
+    Click(Button(L"CancelButton"));
+    Pass();
+    EXPECT_EQ(menus(), 0);
+
+    // During a task Retry closes it without starting the next and shows the start screen.
+    Click(Button(L"StartPopStartButton"));
+    Press(VK_ESCAPE);
+    ASSERT_NE(TaskScreen(), nullptr);
+    Press(VK_F12);
+    Click(Button(L"RetryButton"));
+    Pass();
+    EXPECT_EQ(TaskScreen(), nullptr);
+    EXPECT_EQ(app->currentTaskName, L"Dialog1");
+    EXPECT_NE(Text(L"Ученик:"), nullptr);
+    EXPECT_EQ(rows.size(), 1u) << "no start row for a task that was not started";
+}
+
+TEST_F(ExerciseSequence, CtrlIShowsOneCreditsPanelAndGivesTheCursorBack)
+{
+    const int before = ShowCursor(FALSE) + 1;
+    ShowCursor(TRUE);
+    auto panels = [this] {
+        int n = 0;
+        for (IMControl* c : window->Children())
+            n += window->GetChildLayer(c) == 9999;
+        return n;
+    };
+    Press('I');
+    EXPECT_EQ(panels(), 0) << "I alone is no hot key";
+    Ctrl('I');
+    Ctrl('I');
+    EXPECT_EQ(panels(), 1);
+    EXPECT_TRUE(App::creditsShowing);
+    EXPECT_GE(ShowCursor(FALSE) + 1, 2) << "the pointer is shown";
+    ShowCursor(TRUE);
+    Click(Find<IMButton>([](IMButton* b) { return b->StateTexture(0) == L"ExitButton"; }));
+    Pass();
+    EXPECT_EQ(panels(), 0);
+    EXPECT_FALSE(App::creditsShowing);
+    EXPECT_EQ(ShowCursor(FALSE) + 1, before);
+    ShowCursor(TRUE);
+    Ctrl(VK_NUMPAD0 + 9);
+    EXPECT_EQ(panels(), 1) << "Ctrl with the keypad's 9 opens it too";
+}
+
+TEST_F(ExerciseSequence, HelpFollowsTheVideoAndSpaceEndsIt)
+{
+    Press(VK_RETURN);
+    IMStaticPictureBase<IMTextureView>* bar = nullptr;
+    for (int t = 0; t < 600 && !bar; ++t) {
+        Wait(200, 100);
+        bar = Find<IMStaticPictureBase<IMTextureView>>([](IMStaticPictureBase<IMTextureView>* p) {
+            const TextureEntry* e = g_engine->Entry(static_cast<unsigned>(p->GetTexture()));
+            return p->HasTexture() && e && e->name == L"KEYSPACE";
+        });
+    }
+    ASSERT_NE(bar, nullptr) << "the help comes when the video ends";
+    EXPECT_FALSE(bar->IsHidden()) << "the space bar shows from the start";
+    Wait(520, 20);
+    EXPECT_TRUE(bar->IsHidden()) << "and is first hidden 500 ms later";
+    EXPECT_EQ(TaskScreen(), nullptr);
+    Press(VK_SPACE);
+    EXPECT_NE(TaskScreen(), nullptr);
+    EXPECT_FALSE(app->instructionShowing);
+    Wait(1200);   // the last blink timer finds nothing to change
+}
+
+TEST_F(ExerciseSequence, RowsAndTheResultsScreen)
+{
+    Type("  Петя ");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    // F1 in the first task is forgotten when the next starts; twice in the last one counts two.
+    Press(VK_F1);
+    Press('Q');
+    for (int task = 1; task <= 3; ++task) {
+        ASSERT_NE(TaskScreen(), nullptr) << task;
+        if (task == 3) {
+            for (int i = 0; i < 2; ++i) {
+                Press(VK_F1);
+                Press(VK_ESCAPE);
+            }
+            clock->AdvanceMs(42'000);
+        }
+        TaskScreen()->Close();
+        Pass();
+    }
+    ASSERT_EQ(rows.size(), 5u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::get<0>(rows[static_cast<std::size_t>(i)]), L"Время начала работы с упражнением");
+    EXPECT_EQ(rows[3], std::make_tuple(std::wstring(L"Количество дополнительных вызовов инструкций"),
+                                       std::wstring(L"2"), std::wstring(L"Number")));
+    EXPECT_EQ(std::get<0>(rows[4]), L"Общее время работы с упражнением. с.");
+    EXPECT_GE(std::stol(std::get<1>(rows[4])), 42);
+    EXPECT_LT(std::stol(std::get<1>(rows[4])), 60) << "measured from the last task's start";
+
+    // The results name the student exactly as typed; without a workbook print and save are greyed.
+    ASSERT_NE(Text(L"ЗАДАНИЕ ВЫПОЛНЕНО"), nullptr);
+    EXPECT_NE(Text(L"  Петя "), nullptr);
+    EXPECT_FALSE(Button(L"PrintButton")->IsEnabled());
+    EXPECT_FALSE(Button(L"SaveAsButton")->IsEnabled());
+    // Enter starts the first task at once.
+    Press(VK_RETURN);
+    ASSERT_NE(TaskScreen(), nullptr);
+    EXPECT_EQ(Text(L"ЗАДАНИЕ ВЫПОЛНЕНО"), nullptr);
+    EXPECT_EQ(app->currentTaskName, L"Dialog2");
+    EXPECT_EQ(rows.size(), 6u);
+}

@@ -1,0 +1,171 @@
+// Runs the whole exercise headlessly as the entry point does (application object, main window, start
+// screen), with a controlled clock, and plays it through real pointer and key events; finds the controls a
+// child would aim at by what they show.
+#pragma once
+
+#include "app/IMWindow.h"
+#include "app/MainWindow.h"
+#include "exercise/App.h"
+#include "gui/IMButtonBase.h"
+#include "gui/IMEditBar.h"
+#include "gui/IMStaticPictureBase.h"
+#include "gui/IMTextView.h"
+#include "platform/Headless.h"
+#include "platform/Window.h"
+#include "PngFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+class ExerciseProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock = &platform::headless::Enable();
+        app = App::Instance(L"03862 Упражнение «Дорвелин»");
+        ASSERT_NE(app, nullptr);
+        window = g_mainWindow;
+        app->ConnectReportRow([this](const std::wstring& c, const std::wstring& v, const std::wstring& t) {
+            rows.emplace_back(c, v, t);
+            return 0L;
+        });
+        app->ShowStartScreen();
+        Pass();
+    }
+    void TearDown() override
+    {
+        App::ReleaseInstance();
+        App::creditsShowing = false;
+        platform::headless::Disable();
+    }
+
+    // Loop passes.
+    bool Pass() { return RunMessageLoopPass(window, 0); }
+    void Passes(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Pass();
+    }
+    // Lets `ms` milliseconds of the controlled clock go by, a pass every `stepMs`.
+    void Wait(int ms, int stepMs = 40)
+    {
+        for (int t = 0; t < ms; t += stepMs) {
+            clock->AdvanceMs(stepMs);
+            Pass();
+        }
+    }
+
+    // Finding what is on screen, depth first in drawing order.
+    static void Walk(IMControl* control, const std::function<void(IMControl*)>& visit)
+    {
+        visit(control);
+        if (auto* container = dynamic_cast<IMDialogBase<IMEmptyView>*>(control))
+            for (IMControl* child : container->Children())
+                Walk(child, visit);
+    }
+    // The last shown control that `match` accepts, so that the topmost screen wins.
+    template <class T>
+    T* Find(const std::function<bool(T*)>& match, IMControl* from = nullptr)
+    {
+        T* found = nullptr;
+        Walk(from ? from : window, [&](IMControl* c) {
+            if (auto* t = dynamic_cast<T*>(c); t && !Hidden(c) && match(t))
+                found = t;
+        });
+        return found;
+    }
+    // Hidden itself or inside a hidden container.
+    static bool Hidden(IMControl* c)
+    {
+        for (; c; c = c->GetParent())
+            if (c->IsHidden())
+                return true;
+        return false;
+    }
+    IMButton* Button(const std::wstring& normalTexture)
+    {
+        return Find<IMButton>([&](IMButton* b) { return b->StateTexture(0) == normalTexture; });
+    }
+    IMStaticPictureBase<IMTextView>* Text(const std::wstring& text)
+    {
+        return Find<IMStaticPictureBase<IMTextView>>(
+            [&](IMStaticPictureBase<IMTextView>* t) { return t->GetText() == text; });
+    }
+
+    // Screen position of a control's centre.
+    static POINT Centre(IMControl* control)
+    {
+        const RECT r = control->GetRect();
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        for (IMControl* c = control->GetParent(); c && c->GetParent(); c = c->GetParent()) {
+            p.x += c->GetRect().left;
+            p.y += c->GetRect().top;
+        }
+        return p;
+    }
+
+    // Input, each step followed by a pass.
+    void Move(POINT p)
+    {
+        platform::headless::PushMouseMove(p.x, p.y);
+        Pass();
+    }
+    void Click(POINT p, int button = 1)
+    {
+        clock->AdvanceMs(700);   // never the second press of a double click
+        Move(p);
+        platform::headless::PushMouseButton(button, true, p.x, p.y);
+        Pass();
+        platform::headless::PushMouseButton(button, false, p.x, p.y);
+        Pass();
+    }
+    void Click(IMControl* control)
+    {
+        ASSERT_NE(control, nullptr);
+        Click(Centre(control));
+    }
+    void Key(UINT key, bool down)
+    {
+        platform::headless::PushKey(key, down);
+        Pass();
+    }
+    void Press(UINT key)
+    {
+        Key(key, true);
+        Key(key, false);
+    }
+    void Ctrl(UINT key)
+    {
+        Key(VK_CONTROL, true);
+        Press(key);
+        Key(VK_CONTROL, false);
+    }
+    void Type(const std::string& utf8)
+    {
+        platform::headless::PushText(utf8);
+        Pass();
+    }
+
+    // The running task screen, or null.
+    IMDialogBase<IMEmptyView>* TaskScreen() const { return app->currentTaskScreen; }
+
+    // Writes the last presented frame as a test artefact for a person to look at.
+    static void SaveFrame(const std::string& name)
+    {
+        const auto frame = platform::headless::ReadFrame();
+        const std::filesystem::path out = std::filesystem::path(DORVELIN_TEST_OUTPUT) / "screens";
+        std::filesystem::create_directories(out);
+        EXPECT_EQ(WritePng((out / (name + ".png")).string(), RgbFromArgb(frame.width, frame.height, frame.pixels)),
+                  "");
+    }
+
+    platform::ManualClock* clock = nullptr;
+    App* app = nullptr;
+    IMWindow* window = nullptr;
+    std::vector<std::tuple<std::wstring, std::wstring, std::wstring>> rows;
+};
