@@ -250,3 +250,43 @@ TEST(ArtResources, MenuHighlightPiecesHaveTheirExactPixels)
         }
     }
 }
+
+// The help screen lays the yellow bar over the keyboard picture at (130, 155); under it must be the space key,
+// its face filling the bar and its outline running along the bar's edges, with the keyboard's body just outside.
+TEST(ArtResources, SpaceBarMarkerLiesExactlyOverTheSpaceKey)
+{
+    const auto keyboard = Decode(L"KEYBOARDPIC");
+    const auto marker = Decode(L"KEYSPACE");
+    ASSERT_TRUE(keyboard.has_value());
+    ASSERT_TRUE(marker.has_value());
+    const png_uint_32 left = 130, top = 155;
+    const png_uint_32 right = left + marker->width - 1, bottom = top + marker->height - 1;
+    ASSERT_LT(right + 1, keyboard->width);
+    ASSERT_LT(bottom, keyboard->height);
+    const auto rgb = [&](png_uint_32 x, png_uint_32 y) {
+        const std::uint8_t* px = &keyboard->rgba[(y * keyboard->width + x) * 4];
+        return std::vector<int>{px[0], px[1], px[2]};
+    };
+    const std::vector<int> face{0xFF, 0xFF, 0xFF}; // a key's top
+    const std::vector<int> body{0xCF, 0xDB, 0xE8}; // the keyboard between the keys
+    for (png_uint_32 y = top + 2; y + 2 <= bottom; ++y)
+        for (png_uint_32 x = left + 2; x + 2 <= right; ++x)
+            EXPECT_EQ(rgb(x, y), face) << "inside the bar at " << x << "," << y;
+    const png_uint_32 midX = (left + right) / 2, midY = (top + bottom) / 2;
+    const struct {
+        png_uint_32 x, y;
+        bool outline; // the key's outline here, or the keyboard's body
+    } edges[] = {
+        {left, midY, true}, {right, midY, true}, {midX, top, true}, {midX, bottom, true},
+        {left - 1, midY, false}, {right + 1, midY, false}, {midX, top - 1, false},
+    };
+    for (const auto& e : edges) {
+        SCOPED_TRACE(std::to_string(e.x) + "," + std::to_string(e.y));
+        if (e.outline) {
+            EXPECT_NE(rgb(e.x, e.y), face);
+            EXPECT_NE(rgb(e.x, e.y), body);
+        } else {
+            EXPECT_EQ(rgb(e.x, e.y), body);
+        }
+    }
+}

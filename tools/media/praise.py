@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Draws the frames of one praise animation (320 x 240, 12 frames a second): the word grows in, with its own motif.
 
+The program shows these frames squeezed to 320 x 200, so the motifs are laid out on a 320 x 200 stage and drawn
+1.2 times taller into the frame; squeezed back, a circle is round again.
+
     praise.py NAME OUT_DIR     NAME is bravo, gotovo, molodec, otlichno or ura
 """
 import math
@@ -10,6 +13,8 @@ import sys
 import svgkit as k
 
 W, H, FPS = 320, 240, 12
+SHOWN_H = 200  # the height the program shows a frame at; the stage the motifs are laid out on
+STRETCH = H / SHOWN_H
 
 WORDS = {
     # name: (word, seconds, colour of the word)
@@ -28,7 +33,7 @@ def background():
             f'<rect width="{W}" height="{H}" fill="url(#praiseBg)"/>')
 
 
-def word_layer(word, colour, t, y=138):
+def word_layer(word, colour, t, y=115):
     """The word grows in with a small overshoot over 0.7 s, then breathes slowly (one swing every 1.5 s)."""
     grow = k.ease_out_back(t / 0.7)
     breathe = 1 + 0.04 * math.sin(2 * math.pi * max(0.0, t - 0.7) / 1.5)
@@ -48,20 +53,20 @@ def stars_burst(t, rng_seed):
         dist = k.smooth(t / 1.2) * rng.uniform(95, 125)
         r = 10 + 7 * k.smooth(t / 1.0) + rng.uniform(0, 4)
         x = W / 2 + math.cos(a) * dist * 1.25
-        y = H / 2 + math.sin(a) * dist * 0.85
+        y = SHOWN_H / 2 + math.sin(a) * dist * 0.7
         out.append(k.star(x, y, r, rotation_deg=40 * t + i * 20))
     return "".join(out)
 
 
-def check_mark(t):
+def check_mark(t, cy=50):
     """A green ring and a tick drawn in one stroke above the word."""
     ring_len = 2 * math.pi * 34
     p = k.smooth(t / 0.8)
     tick = k.smooth((t - 0.6) / 0.6)
-    return (f'<circle cx="{W / 2}" cy="60" r="34" fill="#EAF7EA" stroke="{k.GREEN}" stroke-width="7" '
+    return (f'<circle cx="{W / 2}" cy="{cy}" r="34" fill="#EAF7EA" stroke="{k.GREEN}" stroke-width="7" '
             f'stroke-dasharray="{k.fmt(ring_len)}" stroke-dashoffset="{k.fmt(ring_len * (1 - p))}" '
-            f'transform="rotate(-90 {W / 2} 60)"/>'
-            f'<path d="M{W / 2 - 17},60 l12,13 l23,-26" fill="none" stroke="{k.GREEN}" stroke-width="9" '
+            f'transform="rotate(-90 {W / 2} {cy})"/>'
+            f'<path d="M{W / 2 - 17},{cy} l12,13 l23,-26" fill="none" stroke="{k.GREEN}" stroke-width="9" '
             f'stroke-linecap="round" stroke-linejoin="round" pathLength="100" stroke-dasharray="100" '
             f'stroke-dashoffset="{k.fmt(100 * (1 - tick))}"/>')
 
@@ -72,8 +77,9 @@ def confetti(t, seed, count=34):
     out = []
     for _ in range(count):
         x0 = rng.uniform(0, W)
-        y0 = rng.uniform(-H, -10)
-        speed = rng.uniform(70, 110)
+        y0 = rng.uniform(-SHOWN_H, -10)
+        # Falling speeds are set for the shown height, so a bit crosses the stage in the same time as before.
+        speed = rng.uniform(70, 110) / STRETCH
         sway = rng.uniform(6, 16)
         phase = rng.uniform(0, 2 * math.pi)
         spin = rng.uniform(60, 140) * rng.choice((-1, 1))
@@ -81,7 +87,7 @@ def confetti(t, seed, count=34):
         w, h = rng.uniform(10, 15), rng.uniform(6, 8)
         y = y0 + speed * t * 1.6
         x = x0 + sway * math.sin(phase + 2 * math.pi * t / 1.6)
-        if -20 < y < H + 20:
+        if -20 < y < SHOWN_H + 20:
             out.append(f'<rect x="{k.fmt(-w / 2)}" y="{k.fmt(-h / 2)}" width="{k.fmt(w)}" height="{k.fmt(h)}" '
                        f'rx="1.5" fill="{colour}" transform="translate({k.fmt(x)} {k.fmt(y)}) '
                        f'rotate({k.fmt(spin * t + phase * 57)})"/>')
@@ -90,10 +96,10 @@ def confetti(t, seed, count=34):
 
 def big_star_and_sparkles(t):
     """A large golden star grows behind the word; four small sparkles swell and fade once a second."""
-    r = 92 * k.ease_out_back(t / 0.9)
-    out = [k.star(W / 2, H / 2 + 6, r, rotation_deg=8 * math.sin(2 * math.pi * t / 2.0), fill="#FFE58A",
+    r = 84 * k.ease_out_back(t / 0.9)
+    out = [k.star(W / 2, SHOWN_H / 2 + 8, r, rotation_deg=8 * math.sin(2 * math.pi * t / 2.0), fill="#FFE58A",
                   outline="#E9B92E")]
-    for i, (x, y) in enumerate(((40, 40), (280, 46), (50, 200), (272, 196))):
+    for i, (x, y) in enumerate(((40, 33), (280, 38), (50, 167), (272, 163))):
         phase = (t * 1.0 + i * 0.25) % 1.0
         s = 4 + 10 * math.sin(math.pi * phase)
         out.append(f'<path d="M{x},{y - s} Q{x},{y} {x + s},{y} Q{x},{y} {x},{y + s} Q{x},{y} {x - s},{y} '
@@ -108,8 +114,8 @@ def balloons(t, seed):
     for i in range(5):
         x0 = 32 + i * 64 + rng.uniform(-10, 10)
         delay = rng.uniform(0, 0.6)
-        speed = rng.uniform(80, 105)
-        y = H + 40 - speed * max(0.0, t - delay)
+        speed = rng.uniform(80, 105) / STRETCH
+        y = SHOWN_H + 40 - speed * max(0.0, t - delay)
         x = x0 + 8 * math.sin(2 * math.pi * (t / 2.2) + i)
         colour = CONFETTI[(i + 1) % len(CONFETTI)]
         out.append(f'<path d="M{k.fmt(x)},{k.fmt(y + 24)} q-6,14 2,30" fill="none" stroke="#6B7785" '
@@ -123,18 +129,18 @@ def balloons(t, seed):
 
 def frame(name, t):
     word, _, colour = WORDS[name]
-    body = background()
+    body = ""
     if name == "bravo":
         body += stars_burst(t, 11) + word_layer(word, colour, t)
     elif name == "gotovo":
-        body += confetti(t, 12, 16) + check_mark(t) + word_layer(word, colour, t, y=160)
+        body += confetti(t, 12, 16) + check_mark(t) + word_layer(word, colour, t, y=140)
     elif name == "molodec":
         body += confetti(t, 13) + word_layer(word, colour, t)
     elif name == "otlichno":
         body += big_star_and_sparkles(t) + word_layer(word, colour, t)
     elif name == "ura":
-        body += balloons(t, 15) + confetti(t, 16, 20) + word_layer(word, colour, t, y=120)
-    return k.document(W, H, body)
+        body += balloons(t, 15) + confetti(t, 16, 20) + word_layer(word, colour, t, y=100)
+    return k.document(W, H, background() + f'<g transform="scale(1 {STRETCH})">{body}</g>')
 
 
 def main():
