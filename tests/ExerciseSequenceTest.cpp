@@ -3,6 +3,7 @@
 // the statistics hand to the workbook.
 #include "graphics/IMResourceManager.h"
 #include "gui/IMNote.h"
+#include "gui/IMScroll.h"
 #include "gui/IMTextureView.h"
 #include "support/ExerciseProgram.h"
 
@@ -175,4 +176,30 @@ TEST_F(ExerciseSequence, RowsAndTheResultsScreen)
     EXPECT_EQ(Text(L"ЗАДАНИЕ ВЫПОЛНЕНО"), nullptr);
     EXPECT_EQ(app->currentTaskName, L"Dialog2");
     EXPECT_EQ(rows.size(), 6u);
+}
+
+TEST_F(ExerciseSequence, LongDescriptionScrollsToItsLastLine)
+{
+    auto descriptionBar = [this] { return Find<IMScroll>([](IMScroll*) { return true; }); };
+    EXPECT_EQ(descriptionBar(), nullptr) << "the exercise's own description fits its box";
+    app->description += L"\n" + app->description;
+    app->ShowStartScreen();
+    Pass();
+    IMScroll* bar = descriptionBar();
+    ASSERT_NE(bar, nullptr);
+    auto* text = Find<IMStaticPictureBase<IMTextView>>(
+        [this](IMStaticPictureBase<IMTextView>* t) { return t->GetText() == app->description; });
+    ASSERT_NE(text, nullptr);
+    const int h = text->Height();
+    ASSERT_GT(h, 236);
+    // Dragging the slider to the track's end brings the text's last line to the box's bottom.
+    const POINT grip = Centre(bar->slider);
+    Move(grip);
+    platform::headless::PushMouseButton(1, true, grip.x, grip.y);
+    Pass();
+    Move(POINT{grip.x, 599});
+    platform::headless::PushMouseButton(1, false, grip.x, 599);
+    Pass();
+    EXPECT_EQ(bar->position, h - 236);
+    EXPECT_EQ(text->GetRect().top + h, 236) << "the last line ends at the box's bottom";
 }
