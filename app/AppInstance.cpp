@@ -31,14 +31,14 @@ App* IMApp<App>::Instance(const std::wstring& title)
         std::srand(static_cast<unsigned>(std::time(nullptr)));
     }
     ++references;
-    return instance;
+    return Current();
 }
 
 void IMApp<App>::ReleaseInstance()
 {
     if (references == 0 || --references > 0)
         return;
-    App* app = instance;
+    App* app = Current();
     delete g_mainWindow;
     app->window = nullptr;
     delete app;

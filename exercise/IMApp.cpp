@@ -46,16 +46,16 @@ std::wstring FormatStartTime(std::int64_t seconds)
 // ---------------------------------------------------------------------------------------------
 // Life
 
-IMApp<App>::IMApp() { instance = static_cast<App*>(this); }
+IMApp<App>::IMApp() { instance = this; }
 
 IMApp<App>::~IMApp()
 {
-    if (instance == static_cast<App*>(this))
+    if (instance == this)
         instance = nullptr;
     instructionKeyConnection.disconnect();
 }
 
-App* IMApp<App>::Current() { return instance; }
+App* IMApp<App>::Current() { return static_cast<App*>(instance); }
 
 // ---------------------------------------------------------------------------------------------
 // Tasks and the screen sequence

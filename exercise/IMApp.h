@@ -109,7 +109,8 @@ private:
     Dialog* BuildPraise(int x, int y);
 
     IMConnection taskScreenConnection;
-    static inline App* instance = nullptr;
+    // The base part of the single object; seen as the exercise only once that is fully made.
+    static inline IMApp* instance = nullptr;
     static inline int references = 0;
 };
 
