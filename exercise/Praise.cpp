@@ -42,11 +42,12 @@ long CloseScreenAfterPraise(IMApp<App>* app)
 IMDialogBase<IMEmptyView>* IMApp<App>::BuildPraise(int x, int y)
 {
     Dialog* praise = CreateDialog(window, 0, 0, window->Width(), window->Height());
-    auto* animation = new IMAnimationBase<IMTheoraView>(praise);
     {
         const IMBuiltInTexture registration(L"oblako_png");
         praise->CreatePicture(x, y, L"oblako_png");
     }
+    // Made after the cloud, so that it is drawn on the cloud and not hidden behind it.
+    auto* animation = new IMAnimationBase<IMTheoraView>(praise);
     const int index = DrawPraise();
     if (index >= 0 && index < static_cast<int>(kPraise.size())) {
         if (g_engine) {

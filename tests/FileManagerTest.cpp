@@ -1,16 +1,12 @@
 // The file manager window played as a child plays it: real pointer and key events on the headless device,
 // and the pretend drive read back afterwards. Selection, band, both kinds of drag, the two pop-up menus, the
 // clipboard commands, renaming, new folders, the folder tree, the toolbar and menus, and the example window.
-#include "gui/IMEditBar.h"
-#include "gui/IMMenu.h"
 #include "gui/IMScroll.h"
+#include "support/FileListPlay.h"
 #include "support/GoldenFrame.h"
 #include "support/HeadlessProgram.h"
 #include "vfs/IMFileViewDialog.h"
 #include "vfs/SafeXmlParser.h"
-#include "vfs/XmlString.h"
-
-#include <xercesc/dom/DOMNode.hpp>
 
 #include <algorithm>
 #include <map>
@@ -20,12 +16,8 @@
 using platform::headless::PushKey;
 using platform::headless::PushMouseButton;
 using platform::headless::PushMouseMove;
-using platform::headless::PushText;
 
 namespace {
-
-constexpr int kLeftButton = 1;
-constexpr int kRightButton = 2;
 
 constexpr char kDrive[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Folder Name="C:">
@@ -41,26 +33,9 @@ constexpr char kDrive[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Folder>
 )";
 
-// The tree in one line: a folder as name{children}, a file by its name.
-std::wstring Dump(const xercesc::DOMElement* element)
-{
-    std::wstring out = FromXmlString(element->getAttribute(u"Name"));
-    if (FromXmlString(element->getTagName()) != L"Folder")
-        return out;
-    out += L"{";
-    bool first = true;
-    for (xercesc::DOMNode* child = element->getFirstChild(); child; child = child->getNextSibling()) {
-        if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
-            continue;
-        out += (first ? L"" : L" ") + Dump(static_cast<xercesc::DOMElement*>(child));
-        first = false;
-    }
-    return out + L"}";
-}
-
 const std::wstring kStart = L"C:{Времена года{Зима.jpg Лето{}} Музыка{} Бабочка.jpg Вертолет.wav Весна.txt Зима.jpg}";
 
-class FileManager : public HeadlessProgram {
+class FileManager : public FileListPlay<HeadlessProgram> {
 protected:
     void SetUp() override
     {
@@ -80,48 +55,16 @@ protected:
         drive.Reset();
     }
 
-    std::wstring Tree() { return Dump(drive.Root()); }
+    IMvfs<XMLFileSystem>* FileList() override { return list; }
+    std::wstring Tree() { return TreeText(drive.Root()); }
 
-    // Screen position of a point given in a control's own parent space.
-    static POINT Screen(IMControl* parentOf, int x, int y)
-    {
-        for (IMControl* c = parentOf; c && c->GetParent(); c = c->GetParent()) {
-            const RECT r = c->GetRect();
-            x += r.left;
-            y += r.top;
-        }
-        return POINT{x, y};
-    }
     static POINT Centre(IMControl* control)
     {
         const RECT r = control->GetRect();
         return Screen(control->GetParent(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
-    // Index of the item called `name` in the list, or -1.
-    int Index(const std::wstring& name)
-    {
-        for (std::size_t i = 0; i < list->entries.size(); ++i)
-            if (list->entries[i]->label->GetText() == name)
-                return static_cast<int>(i);
-        return -1;
-    }
-    FileEntry& Item(const std::wstring& name)
-    {
-        const int i = Index(name);
-        EXPECT_GE(i, 0) << "no item " << NarrowForMessage(ToXmlString(name).c_str());
-        return *list->entries.at(static_cast<std::size_t>(std::max(i, 0)));
-    }
-    POINT IconOf(const std::wstring& name) { return Centre(Item(name).icon); }
-    POINT LabelOf(const std::wstring& name) { return Centre(Item(name).label); }
     // A point on the list's white background, below the items.
     POINT Background() { return Screen(list, 300, 250); }
-    std::vector<std::wstring> Selected()
-    {
-        std::vector<std::wstring> names;
-        for (unsigned i : list->selection)
-            names.push_back(list->entries[i]->label->GetText());
-        return names;
-    }
 
     void Move(POINT p)
     {
@@ -141,29 +84,6 @@ protected:
         Button(button, true, p);
         Button(button, false, p);
     }
-    void DoubleClick(POINT p)
-    {
-        Click(p);
-        clock->AdvanceMs(50);
-        Button(kLeftButton, true, p);
-        Button(kLeftButton, false, p);
-    }
-    void CtrlClick(POINT p)
-    {
-        Key(VK_CONTROL, true);
-        Click(p);
-        Key(VK_CONTROL, false);
-    }
-    // Press at `from`, move in steps to `to` and release there.
-    void Drag(POINT from, POINT to, int button = kLeftButton)
-    {
-        clock->AdvanceMs(1000);
-        Move(from);
-        Button(button, true, from);
-        for (int step = 1; step <= 4; ++step)
-            Move(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
-        Button(button, false, to);
-    }
     void Key(UINT key, bool down)
     {
         PushKey(key, down);
@@ -179,28 +99,6 @@ protected:
         Key(VK_CONTROL, true);
         Press(key);
         Key(VK_CONTROL, false);
-    }
-    // Replaces the text of a focused edit field as typed: every character rubbed out, the new one typed.
-    void Retype(IMEditBar* field, const std::string& utf8)
-    {
-        ASSERT_NE(field, nullptr);
-        for (std::size_t n = field->GetText().size(); n > 0; --n)
-            Press(VK_BACK);
-        if (!utf8.empty()) {
-            PushText(utf8);
-            Pass();
-        }
-    }
-    void TypeName(const std::string& utf8) { Retype(list->renameField, utf8); }
-    // Clicks a row of a shown menu by its caption.
-    void Choose(IMMenu* menu, const std::wstring& caption)
-    {
-        for (const auto& item : menu->items)
-            if (item->label->GetText() == caption) {
-                Click(Centre(item->label));
-                return;
-            }
-        ADD_FAILURE() << "no such menu row";
     }
     std::map<std::wstring, bool> Enabled(IMMenu* menu)
     {
