@@ -6,6 +6,7 @@
 #include "base/IMSignal.h"
 #include "gui/IMDialogBase.h"
 #include "gui/IMEvent.h"
+#include "platform/Gdi.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,7 @@
 class App;
 class IMEditBar;
 class IMRootControl;
-class ResultsWorkbook;
+class ReportWorkbook;
 
 template <class T> class IMApp;
 
@@ -67,6 +68,12 @@ public:
     long SetStudentName(std::wstring name);
     long AddReportRow(const std::wstring& caption, const std::wstring& value, const std::wstring& type);
     long SaveWorkbook();
+    long SaveWorkbookAs(const std::wstring& path);
+    // Prints the student's report on `printer` (null prints nothing) and deletes the context.
+    long PrintResults(HDC printer);
+    // The results screen's two panels; they open only while a workbook is open.
+    long ShowSaveAsDialog();
+    long ShowPrinterDialog();
     // Every row handed to AddReportRow, whether a workbook is open or not (the statistics' one outlet).
     IMConnection ConnectReportRow(const ReportSignal::slot_type& h) { return sigReportRow.connect(h); }
 
@@ -83,7 +90,7 @@ public:
     Dialog* currentTaskScreen = nullptr;
     IMConnection instructionKeyConnection;
     IMConnectionBlock instructionKeyBlock;
-    ResultsWorkbook* workbook = nullptr;
+    ReportWorkbook* workbook = nullptr;
     std::wstring windowTitle;
     bool instructionShowing = false;
     std::int32_t extraInstructionCalls = 0;
