@@ -1,10 +1,23 @@
-// UTF-8 and UTF-16 coding by hand: the few conversions the platform layer needs, with no locale involved.
+// UTF-8, UTF-16 and Windows-1251 coding by hand: the few conversions the platform layer needs, with no locale
+// involved.
 #include "platform/TextEncoding.h"
 
 namespace platform {
 
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
+
+// Windows-1251 bytes 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F in order.
+constexpr char16_t kWindows1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
 
 bool IsScalar(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
 
@@ -110,6 +123,46 @@ std::vector<std::uint16_t> EncodeUtf16(char32_t c)
         return {static_cast<std::uint16_t>(c)};
     c -= 0x10000;
     return {static_cast<std::uint16_t>(0xD800 + (c >> 10)), static_cast<std::uint16_t>(0xDC00 + (c & 0x3FF))};
+}
+
+std::wstring WideFromWindows1251(std::string_view text)
+{
+    std::wstring out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte < 0x80)
+            out += static_cast<wchar_t>(byte);
+        else if (byte < 0xC0)
+            out += static_cast<wchar_t>(kWindows1251High[byte - 0x80]);
+        else
+            out += static_cast<wchar_t>(0x0410 + (byte - 0xC0));
+    }
+    return out;
+}
+
+std::string Windows1251FromWide(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t ch : text) {
+        const auto c = static_cast<char32_t>(ch);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c >= 0x0410 && c <= 0x044F) {
+            out += static_cast<char>(0xC0 + (c - 0x0410));
+        } else {
+            char byte = '?';
+            for (int i = 0; i < 64; ++i) {
+                if (kWindows1251High[i] == c && c != kReplacement) {
+                    byte = static_cast<char>(0x80 + i);
+                    break;
+                }
+            }
+            out += byte;
+        }
+    }
+    return out;
 }
 
 }
