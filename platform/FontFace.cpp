@@ -258,7 +258,8 @@ std::unique_ptr<FontFace> FontFace::Create(const FontOptions& options)
 }
 
 FontFace::FontFace(std::shared_ptr<FT_LibraryRec_> library, FT_FaceRec_* face, const FontLocation& location)
-    : m_library(std::move(library)), m_face(face), m_family(location.family), m_embolden(location.embolden)
+    : m_library(std::move(library)), m_face(face), m_family(location.family), m_location(location),
+      m_embolden(location.embolden)
 {
     if (FT_Select_Charmap(m_face, FT_ENCODING_UNICODE) != 0)
         TraceFont(location.file + " has no Unicode character map; using its default one");
@@ -307,6 +308,7 @@ bool FontFace::SetSize(const FontOptions& options)
         descent = std::lround(emPixels * descentUnits / unitsPerEm);
     }
     const FT_F26Dot6 charSize = std::max<FT_F26Dot6>(1, std::lround(emPixels * 64));
+    m_emPixels = charSize / 64.0;
     if (const FT_Error error = FT_Set_Char_Size(m_face, 0, charSize, 72, 72)) {
         TraceFont("cannot size " + m_family + " to " + std::to_string(height) + " pixels: " + ErrorText(error));
         return false;

@@ -38,6 +38,10 @@ public:
 
     const TEXTMETRICW& Metrics() const { return m_metrics; }
     const std::string& Family() const { return m_family; }
+    // The font file and synthetic style the face came from, for renderers that open the file themselves.
+    const FontLocation& Location() const { return m_location; }
+    // The em size in pixels the face is scaled to.
+    double EmPixels() const { return m_emPixels; }
 
     // Widths from the untransformed glyph; empty when the glyph cannot be loaded.
     std::optional<ABC> CharWidths(UINT ch);
@@ -52,7 +56,9 @@ private:
     std::shared_ptr<FT_LibraryRec_> m_library;
     FT_FaceRec_* m_face;
     std::string m_family;
+    FontLocation m_location;
     bool m_embolden;
+    double m_emPixels = 0;
     TEXTMETRICW m_metrics;
 };
 

@@ -2,6 +2,7 @@
 // handle validation, and the query calls, which hand the work to the selected font's FreeType face.
 #include "platform/Gdi.h"
 
+#include "platform/DeviceContext.h"
 #include "platform/FontFace.h"
 
 #include <algorithm>
@@ -13,28 +14,19 @@
 #include <utility>
 #include <vector>
 
-struct PlatformDeviceContext {
-    HGDIOBJ font = nullptr;
-};
-
 namespace {
 
 using platform::FontFace;
 using platform::TraceFont;
 
-// Every live handle with the object it owns, so a stale or foreign handle is refused instead of followed.
-struct Handles {
-    std::map<HDC, std::unique_ptr<PlatformDeviceContext>> contexts;
-    std::map<HGDIOBJ, std::unique_ptr<FontFace>> fonts;
-};
-
-Handles& Live()
+// Every live font handle with the object it owns, so a stale or foreign handle is refused instead of followed.
+std::map<HGDIOBJ, std::unique_ptr<FontFace>>& LiveFonts()
 {
-    static Handles handles;
-    return handles;
+    static std::map<HGDIOBJ, std::unique_ptr<FontFace>> fonts;
+    return fonts;
 }
 
-bool IsContext(HDC hdc) { return hdc && Live().contexts.count(hdc) != 0; }
+bool IsContext(HDC hdc) { return platform::IsLiveContext(hdc); }
 
 // The font contexts start with; created on first use and never deleted.
 FontFace* StockFont()
@@ -47,9 +39,16 @@ FontFace* StockFont()
     return font.get();
 }
 
-bool IsStock(HGDIOBJ object) { return object && object == StockFont(); }
+// The shared stock font, or a context's own default font while that context lives.
+bool IsStock(HGDIOBJ object)
+{
+    if (!object)
+        return false;
+    return object == StockFont() ||
+           platform::AnyContext([object](const PlatformDeviceContext& dc) { return dc.ownFont.get() == object; });
+}
 
-bool IsFont(HGDIOBJ object) { return object && (Live().fonts.count(object) != 0 || IsStock(object)); }
+bool IsFont(HGDIOBJ object) { return object && (LiveFonts().count(object) != 0 || IsStock(object)); }
 
 // The font selected into a valid context, or null (with a trace) when there is none.
 FontFace* FontOf(HDC hdc, const char* call)
@@ -70,17 +69,15 @@ HDC GetDC(HWND)
 {
     auto context = std::make_unique<PlatformDeviceContext>();
     context->font = StockFont();
-    HDC hdc = context.get();
-    Live().contexts.emplace(hdc, std::move(context));
-    return hdc;
+    return platform::AdoptContext(std::move(context));
 }
 
 int ReleaseDC(HWND, HDC hdc)
 {
-    if (!IsContext(hdc))
+    // Printer contexts are deleted with DeleteDC, not released.
+    if (!IsContext(hdc) || hdc->IsPrinter())
         return 0;
-    Live().contexts.erase(hdc);
-    return 1;
+    return platform::DropContext(hdc) ? 1 : 0;
 }
 
 HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
@@ -104,13 +101,17 @@ HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, in
         return nullptr;
     }
     HFONT handle = font.get();
-    Live().fonts.emplace(handle, std::move(font));
+    LiveFonts().emplace(handle, std::move(font));
     return handle;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
 {
-    if (!IsContext(hdc) || !IsFont(h))
+    if (!IsContext(hdc) || !h)
+        return nullptr;
+    // A context's own default font goes into that context only, as it dies with it.
+    const bool shared = h == StockFont() || LiveFonts().count(h) != 0;
+    if (!shared && h != hdc->ownFont.get())
         return nullptr;
     return std::exchange(hdc->font, h);
 }
@@ -121,10 +122,9 @@ BOOL DeleteObject(HGDIOBJ ho)
         return TRUE;
     if (!IsFont(ho))
         return FALSE;
-    const auto& contexts = Live().contexts;
-    if (std::any_of(contexts.begin(), contexts.end(), [ho](const auto& dc) { return dc.first->font == ho; }))
+    if (platform::AnyContext([ho](const PlatformDeviceContext& dc) { return dc.font == ho; }))
         return FALSE;
-    Live().fonts.erase(ho);
+    LiveFonts().erase(ho);
     return TRUE;
 }
 
