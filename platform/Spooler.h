@@ -1,0 +1,49 @@
+// The print server as the printing code needs it: the printers this machine knows, the default one, a
+// printer's paper, and jobs that take one PDF document. Every call talks to the CUPS server the CUPS
+// client settings name (the CUPS_SERVER variable, client.conf, else the local server), over a
+// connection of its own, and reports any failure on standard error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A sheet and its printable area, in points (1/72 inch).
+struct PaperSize {
+    double width = 595.28;  // A4
+    double height = 841.89;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+
+// Trace of the printing layer (standard error).
+void TracePrinting(std::string_view message);
+
+// Talks to the server `hostAndPort` ("127.0.0.1:8631") from now on instead of the one the client settings
+// name; an empty text returns to those settings.
+void UsePrintServer(std::string_view hostAndPort);
+
+// The names of the server's printers and classes, in the server's order (sorted by name); empty when
+// there are none or the server cannot be reached.
+std::vector<std::wstring> LocalPrinterNames();
+// The default printer's name, from the user's and the server's settings; empty when there is none.
+std::wstring DefaultPrinterName();
+// The paper a known printer loads by default (A4 with no margins when it does not say); nothing when the
+// server knows no printer by that name.
+std::optional<PaperSize> PrinterPaper(std::wstring_view printer);
+
+// A new job titled `title` on `printer`: its id (> 0), or 0 when the server refuses it.
+int CreatePrintJob(std::wstring_view printer, std::wstring_view title);
+// Sends `pdf` as the job's one and last document; false when the server does not take it all.
+bool SendPrintDocument(std::wstring_view printer, int job, std::wstring_view documentName,
+                       const std::vector<std::uint8_t>& pdf);
+// Cancels a job that will get no document.
+bool CancelPrintJob(std::wstring_view printer, int job);
+
+}
