@@ -1,0 +1,18 @@
+// The printed results report: a few header lines, then the rows of the student's worksheet, one line
+// each, cells in columns half a page wide, on as many pages as the rows need.
+#pragma once
+
+#include "platform/Printer.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+
+#include <map>
+#include <string>
+
+// Prints the rows of the first Table element in `sheet` (a SpreadsheetML Worksheet element; prefixes on
+// element names are ignored) on the printer context `dc` as one document titled "Print1: Printing":
+// first each header entry as caption and value, in the map's order, then an empty line, then for each Row
+// its Data texts in Windows-1251, an empty Row giving an empty line. A new page begins when the next line
+// would not fit. Prints nothing without a sheet, a table or a context. True when the document was sent;
+// the printing layer says on standard error why it was not.
+bool PrintWorkbook(const xercesc::DOMElement* sheet, HDC dc, const std::map<std::wstring, std::wstring>& header);
