@@ -12,6 +12,9 @@ packages=(
   libfreetype-dev libfontconfig-dev libcups2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
+  # The printing tests run a print server of their own: cupsd and its drivers, lpadmin and lpstat, the PDF
+  # and PostScript filters, and ghostscript to read the printouts back.
+  cups cups-client cups-filters ghostscript poppler-utils
 )
 
 install_packages() {

@@ -1,0 +1,336 @@
+// Printing against a real print server of the test's own: the printer list and default printer, printer
+// contexts, and the results report as it comes out of the printer drivers, read back with ghostscript.
+#include "exercise/ReportPrinter.h"
+#include "platform/Printer.h"
+#include "platform/TextEncoding.h"
+#include "vfs/SafeXmlParser.h"
+
+#include "support/PrivateCups.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A driver that passes PDF on (after the server's page handling), so the printed text can be read back
+// with its Cyrillic: through PostScript drivers it loses its character codes (ghostscript's text
+// extraction then yields nothing or unrelated symbols), though it prints the same.
+constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+constexpr const char* kPostScriptDriver = "drv:///sample.drv/generic.ppd";
+
+using Row = std::vector<std::string>;  // UTF-8 cell texts; an empty row separates runs
+
+const std::map<std::wstring, std::wstring> kHeader = {
+    {L"Ученик", L"Иванова Маша"},
+    {L"Название", L"Прогулка по диску"},
+    {L"Номер ЦОР", L"145-7"},
+};
+
+// A SpreadsheetML workbook with one worksheet whose first table holds `rows`; a second table must be ignored.
+XmlDocument MakeWorkbook(const std::vector<Row>& rows)
+{
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+        "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+        "<Worksheet ss:Name=\"Results\"><Table>\n";
+    for (const Row& row : rows) {
+        xml += "<Row>";
+        for (const std::string& cell : row)
+            xml += "<Cell><Data ss:Type=\"String\">" + cell + "</Data></Cell>";
+        xml += "</Row>\n";
+    }
+    xml += "</Table><Table><Row><Cell><Data ss:Type=\"String\">второй лист</Data></Cell></Row></Table>"
+           "</Worksheet></Workbook>\n";
+    XmlParseResult parsed = SafeXmlParser().ParseMemory(std::string_view(xml), L"workbook");
+    EXPECT_TRUE(parsed.document) << platform::WideToUtf8(parsed.error);
+    return std::move(parsed.document);
+}
+
+const xercesc::DOMElement* Worksheet(const XmlDocument& workbook)
+{
+    return workbook ? workbook.Root()->getFirstElementChild() : nullptr;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The text of each printed page, as ghostscript's text extraction gives it, one entry per line.
+std::vector<std::vector<std::string>> PrintedPages(const std::filesystem::path& printout)
+{
+    const std::filesystem::path folder = printout.parent_path() / (printout.filename().string() + ".pages");
+    std::filesystem::create_directories(folder);
+    const std::string failure = PrivateCups::Run(PrivateCups::Tool("gs") +
+                                                 " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=" +
+                                                 (folder / "page-%d.txt").string() + " " + printout.string());
+    EXPECT_EQ(failure, "");
+    std::vector<std::vector<std::string>> pages;
+    for (int n = 1; std::filesystem::exists(folder / ("page-" + std::to_string(n) + ".txt")); ++n) {
+        std::stringstream text(ReadFile(folder / ("page-" + std::to_string(n) + ".txt")));
+        std::vector<std::string>& lines = pages.emplace_back();
+        for (std::string line; std::getline(text, line);) {
+            if (line.find_first_not_of(" \r") != std::string::npos)
+                lines.push_back(line);
+        }
+    }
+    return pages;
+}
+
+// True when `line` holds the texts in this order.
+bool HasInOrder(const std::string& line, const std::vector<std::string>& texts)
+{
+    std::size_t at = 0;
+    for (const std::string& text : texts) {
+        at = line.find(text, at);
+        if (at == std::string::npos)
+            return false;
+        at += text.size();
+    }
+    return true;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+class Printing : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(cups.Error(), "") << "the private print server does not run"; }
+
+    // Prints `rows` on `printer` and returns its pages once the job is done.
+    std::vector<std::vector<std::string>> PrintReport(const std::string& printer, const std::vector<Row>& rows)
+    {
+        const XmlDocument workbook = MakeWorkbook(rows);
+        HDC dc = CreateDCW(nullptr, Wide(printer).c_str(), nullptr, nullptr);
+        EXPECT_NE(dc, nullptr);
+        EXPECT_TRUE(PrintWorkbook(Worksheet(workbook), dc, kHeader));
+        EXPECT_TRUE(DeleteDC(dc));
+        EXPECT_TRUE(cups.WaitForJobs(printer, ++jobs[printer])) << cups.LogTail();
+        return PrintedPages(cups.OutputOf(printer));
+    }
+
+    static std::wstring Wide(const std::string& utf8)
+    {
+        std::wstring out;
+        for (const char32_t c : platform::DecodeUtf8(utf8))
+            out += static_cast<wchar_t>(c);
+        return out;
+    }
+
+    PrivateCups cups;
+    std::map<std::string, int> jobs;
+};
+
+TEST_F(Printing, ReportComesOutWithItsHeaderAndRows)
+{
+    ASSERT_EQ(cups.AddPrinter("Report", kPdfDriver), "");
+    const std::vector<std::vector<std::string>> pages = PrintReport("Report", {
+        {"Задание", "Результат"},
+        {"Задание 1", "верно"},
+        {},
+        {"Задание 2", "неверно, ёж"},
+    });
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<std::string>& lines = pages[0];
+    // Header lines in the map's order, each value on its caption's line, then the rows, then nothing else.
+    const std::vector<std::vector<std::string>> expected = {
+        {"Название", "Прогулка по диску"},
+        {"Номер ЦОР", "145-7"},
+        {"Ученик", "Иванова Маша"},
+        {"Задание", "Результат"},
+        {"Задание 1", "верно"},
+        {"Задание 2", "неверно, ёж"},
+    };
+    ASSERT_EQ(lines.size(), expected.size()) << Joined(lines);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(HasInOrder(lines[i], expected[i])) << "line " << i << ":\n" << Joined(lines);
+}
+
+TEST_F(Printing, LongReportContinuesOnASecondPageWhereTheFirstIsFull)
+{
+    ASSERT_EQ(cups.AddPrinter("Report", kPdfDriver), "");
+    HDC dc = CreateDCW(nullptr, L"Report", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    TEXTMETRICW tm;
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    const int line = tm.tmHeight + tm.tmExternalLeading;
+    const int height = GetDeviceCaps(dc, VERTRES);
+    ASSERT_GT(line, 0);
+    ASSERT_GT(height, 20 * line);
+    DeleteDC(dc);
+
+    // Rows start below three header lines and an empty one; a page takes rows while one more line fits.
+    int firstPageRows = 0;
+    for (int top = 5 * line; top + 2 * line < height; top += line)
+        ++firstPageRows;
+    ++firstPageRows;  // the row whose next line would not fit still goes on the page
+    std::vector<Row> rows;
+    const auto name = [](int n) {
+        char text[32];
+        std::snprintf(text, sizeof text, "Строка %03d", n);
+        return std::string(text);
+    };
+    for (int n = 1; n <= firstPageRows + 10; ++n)
+        rows.push_back({name(n), "ёлка"});
+
+    const std::vector<std::vector<std::string>> pages = PrintReport("Report", rows);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].size(), 3u + firstPageRows) << Joined(pages[0]);
+    EXPECT_TRUE(HasInOrder(pages[0].front(), {"Название"}));
+    EXPECT_TRUE(HasInOrder(pages[0].back(), {name(firstPageRows), "ёлка"})) << Joined(pages[0]);
+    ASSERT_EQ(pages[1].size(), 10u) << Joined(pages[1]);
+    EXPECT_TRUE(HasInOrder(pages[1].front(), {name(firstPageRows + 1), "ёлка"})) << Joined(pages[1]);
+    EXPECT_TRUE(HasInOrder(pages[1].back(), {name(firstPageRows + 10), "ёлка"})) << Joined(pages[1]);
+}
+
+TEST_F(Printing, PostScriptPrinterGetsEveryPageWithInkOnIt)
+{
+    ASSERT_EQ(cups.AddPrinter("Laser", kPostScriptDriver), "");
+    std::vector<Row> rows;
+    for (int n = 1; n <= 100; ++n)
+        rows.push_back({"Строка " + std::to_string(n), "ёлка"});
+    PrintReport("Laser", rows);
+    const std::string printout = ReadFile(cups.OutputOf("Laser"));
+    ASSERT_EQ(printout.rfind("%!PS-Adobe", 0), 0u) << "the printer did not get PostScript\n" << cups.LogTail();
+    EXPECT_NE(printout.find("%%Title: (Print1: Printing)"), std::string::npos);
+    // Ghostscript's bounding-box device gives one box per page; an empty page would give a zero box.
+    std::string boxes;
+    EXPECT_EQ(PrivateCups::Run(PrivateCups::Tool("gs") + " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox " +
+                                   cups.OutputOf("Laser").string(),
+                               &boxes),
+              "");
+    const std::regex box(R"(%%BoundingBox: (\d+) (\d+) (\d+) (\d+))");
+    std::vector<std::smatch> pages;
+    for (auto it = std::sregex_iterator(boxes.begin(), boxes.end(), box); it != std::sregex_iterator(); ++it)
+        pages.push_back(*it);
+    ASSERT_EQ(pages.size(), 2u) << boxes;
+    for (const std::smatch& page : pages)
+        EXPECT_GT(std::stoi(page[3]), std::stoi(page[1])) << boxes;
+}
+
+TEST_F(Printing, NoPrinterMeansNoListNoDefaultNoContextAndNothingPrinted)
+{
+    EXPECT_TRUE(platform::LocalPrinterNames().empty());
+    wchar_t device[80] = L"unchanged";
+    EXPECT_EQ(GetProfileStringW(L"windows", L"device", L",,,", device, 80), 3u);
+    EXPECT_EQ(std::wstring(device), L",,,");
+    EXPECT_EQ(CreateDCW(nullptr, L"Nowhere", nullptr, nullptr), nullptr);
+
+    // A null context fails every call, and the report on it prints nothing.
+    const XmlDocument workbook = MakeWorkbook({{"Задание 1", "верно"}});
+    EXPECT_FALSE(PrintWorkbook(Worksheet(workbook), nullptr, kHeader));
+    DOCINFOW info;
+    info.cbSize = sizeof info;
+    info.lpszDocName = L"Print1: Printing";
+    SIZE size;
+    TEXTMETRICW tm;
+    const std::vector<std::pair<const char*, bool>> calls = {
+        {"GetDeviceCaps", GetDeviceCaps(nullptr, HORZRES) == 0},
+        {"GetTextMetricsW", !GetTextMetricsW(nullptr, &tm)},
+        {"TextOutW", !TextOutW(nullptr, 0, 0, L"a", 1)},
+        {"TextOutA", !TextOutA(nullptr, 0, 0, "a", 1)},
+        {"GetTextExtentPoint32W", !GetTextExtentPoint32W(nullptr, L"a", 1, &size)},
+        {"GetTextExtentPoint32A", !GetTextExtentPoint32A(nullptr, "a", 1, &size)},
+        {"StartDocW", StartDocW(nullptr, &info) <= 0},
+        {"StartPage", StartPage(nullptr) <= 0},
+        {"EndPage", EndPage(nullptr) <= 0},
+        {"EndDoc", EndDoc(nullptr) <= 0},
+        {"AbortDoc", AbortDoc(nullptr) <= 0},
+        {"DeleteDC", !DeleteDC(nullptr)},
+    };
+    for (const auto& [call, failed] : calls)
+        EXPECT_TRUE(failed) << call << " succeeded on a null context";
+}
+
+TEST_F(Printing, ListsPrintersInTheServersOrderAndNamesTheDefault)
+{
+    for (const char* name : {"Alpha", "Bravo", "Charlie"})
+        ASSERT_EQ(cups.AddPrinter(name, ""), "");
+    ASSERT_EQ(cups.SetDefault("Bravo"), "");
+
+    EXPECT_EQ(platform::LocalPrinterNames(), (std::vector<std::wstring>{L"Alpha", L"Bravo", L"Charlie"}));
+    wchar_t device[80] = {};
+    ASSERT_GT(GetProfileStringW(L"windows", L"device", L",,,", device, 80), 0u);
+    const std::wstring text = device;
+    EXPECT_EQ(text.substr(0, text.find(L',')), L"Bravo") << platform::WideToUtf8(text);
+    // A short buffer gets what fits and a terminating null.
+    wchar_t shortBuffer[4] = {L'x', L'x', L'x', L'x'};
+    EXPECT_EQ(GetProfileStringW(L"windows", L"device", L",,,", shortBuffer, 4), 3u);
+    EXPECT_EQ(std::wstring(shortBuffer), L"Bra");
+}
+
+TEST_F(Printing, ContextDrawsOnTheSheetItReportsAndMeasuresWhatItDraws)
+{
+    ASSERT_EQ(cups.AddPrinter("Plain", kPdfDriver), "");
+    HDC dc = CreateDCW(nullptr, L"Plain", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+    const int width = GetDeviceCaps(dc, PHYSICALWIDTH);
+    const int height = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    EXPECT_GT(GetDeviceCaps(dc, HORZRES), 0);
+    EXPECT_LE(GetDeviceCaps(dc, HORZRES) + GetDeviceCaps(dc, PHYSICALOFFSETX), width);
+    EXPECT_LE(GetDeviceCaps(dc, VERTRES) + GetDeviceCaps(dc, PHYSICALOFFSETY), height);
+
+    // The default font is about 10 points; the same text measures the same in UTF-16 and in Windows-1251.
+    TEXTMETRICW tm;
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    EXPECT_NEAR(tm.tmHeight, 48, 2);
+    EXPECT_GT(tm.tmAveCharWidth, 15);
+    const std::wstring word = L"Ёжик и «ель»";
+    const std::string bytes = platform::Windows1251FromWide(word);
+    SIZE wide, narrow, doubled;
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, word.c_str(), static_cast<int>(word.size()), &wide));
+    ASSERT_TRUE(GetTextExtentPoint32A(dc, bytes.c_str(), static_cast<int>(bytes.size()), &narrow));
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, (word + word).c_str(), static_cast<int>(2 * word.size()), &doubled));
+    EXPECT_EQ(wide.cx, narrow.cx);
+    EXPECT_EQ(wide.cy, tm.tmHeight);
+    EXPECT_NEAR(doubled.cx, 2 * wide.cx, 1);
+
+    // Drawing needs an open page, and a document takes one job at a time.
+    EXPECT_FALSE(TextOutW(dc, 0, 0, L"x", 1));
+    DOCINFOW info;
+    info.cbSize = sizeof info;
+    info.lpszDocName = L"Print1: Printing";
+    const int job = StartDocW(dc, &info);
+    ASSERT_GT(job, 0);
+    EXPECT_LE(StartDocW(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_LE(StartPage(dc), 0);
+    EXPECT_TRUE(TextOutA(dc, 100, 100, bytes.c_str(), static_cast<int>(bytes.size())));
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    ASSERT_TRUE(cups.WaitForJobs("Plain", 1)) << cups.LogTail();
+
+    const std::string pdf = ReadFile(cups.OutputOf("Plain"));
+    // The driver wraps the document in printer job language commands.
+    ASSERT_NE(pdf.find("%PDF-"), std::string::npos) << "the printer did not get a PDF document";
+    std::smatch box;
+    ASSERT_TRUE(std::regex_search(pdf, box, std::regex(R"(/MediaBox\s*\[\s*0\s+0\s+([0-9.]+)\s+([0-9.]+)\s*\])")));
+    EXPECT_NEAR(std::stod(box[1]) * 300 / 72, width, 1);
+    EXPECT_NEAR(std::stod(box[2]) * 300 / 72, height, 1);
+    const std::vector<std::vector<std::string>> pages = PrintedPages(cups.OutputOf("Plain"));
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].size(), 1u) << Joined(pages[0]);
+    EXPECT_TRUE(HasInOrder(pages[0][0], {"Ёжик и «ель»"})) << pages[0][0];
+}
+
+}
