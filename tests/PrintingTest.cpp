@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -90,6 +91,24 @@ std::vector<std::vector<std::string>> PrintedPages(const std::filesystem::path& 
     return pages;
 }
 
+// The distinct heights, in points from the top of the sheet, at which text stands on the first printed page.
+std::vector<int> LineHeights(const std::filesystem::path& printout)
+{
+    std::string spans;
+    EXPECT_EQ(PrivateCups::Run(PrivateCups::Tool("gs") + " -q -dNOPAUSE -dBATCH -dSAFER -dFirstPage=1 -dLastPage=1 "
+                                                         "-sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=- " +
+                                   printout.string(),
+                               &spans),
+              "");
+    std::vector<int> heights;
+    const std::regex span(R"(<span bbox="\d+ (\d+) \d+ \d+")");
+    for (auto it = std::sregex_iterator(spans.begin(), spans.end(), span); it != std::sregex_iterator(); ++it)
+        heights.push_back(std::stoi((*it)[1]));
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    return heights;
+}
+
 // True when `line` holds the texts in this order.
 bool HasInOrder(const std::string& line, const std::vector<std::string>& texts)
 {
@@ -162,6 +181,19 @@ TEST_F(Printing, ReportComesOutWithItsHeaderAndRows)
     ASSERT_EQ(lines.size(), expected.size()) << Joined(lines);
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(HasInOrder(lines[i], expected[i])) << "line " << i << ":\n" << Joined(lines);
+
+    // One line apart, with an empty line after the header and one for the empty row.
+    HDC dc = CreateDCW(nullptr, L"Report", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    TEXTMETRICW tm;
+    ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+    DeleteDC(dc);
+    const double linePoints = (tm.tmHeight + tm.tmExternalLeading) * 72.0 / 300;
+    const std::vector<int> heights = LineHeights(cups.OutputOf("Report"));
+    const std::vector<int> expectedLines = {0, 1, 2, 4, 5, 7};
+    ASSERT_EQ(heights.size(), expectedLines.size());
+    for (std::size_t i = 1; i < heights.size(); ++i)
+        EXPECT_NEAR(heights[i] - heights[0], expectedLines[i] * linePoints, 1.0) << "line " << i;
 }
 
 TEST_F(Printing, LongReportContinuesOnASecondPageWhereTheFirstIsFull)
