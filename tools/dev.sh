@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libcups2-dev libcairo2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
+  libreoffice-calc-nogui
 )
 
 install_packages() {
