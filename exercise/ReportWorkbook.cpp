@@ -4,6 +4,7 @@
 #include "exercise/AtomicFile.h"
 #include "exercise/WorkbookLock.h"
 #include "platform/FilePath.h"
+#include "platform/TextEncoding.h"
 #include "vfs/SafeXmlParser.h"
 #include "vfs/XmlString.h"
 
@@ -119,17 +120,15 @@ std::wstring StoredPath(const std::wstring& path)
     return path.substr(0, nameStart) + StoredText(std::wstring_view(path).substr(nameStart));
 }
 
-std::string Shown(const std::wstring& text)
-{
-    return platform::NarrowPath(text).value_or(std::string(text.begin(), text.end()));
-}
+// Wide text for a message on standard error, which takes UTF-8.
+std::string Shown(const std::wstring& text) { return platform::WideToUtf8(text); }
 
 std::wstring Attribute(const xercesc::DOMElement* element, const char16_t* name)
 {
     return FromXmlString(element->getAttribute(name));
 }
 
-// The XML library's messages are wide; standard error takes UTF-8.
+// Every problem with the results is a line on standard error; none of them ends the exercise.
 void Complain(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
 
 enum class Found { Workbook, Missing, Damaged, Unreadable };
