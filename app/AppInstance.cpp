@@ -3,6 +3,7 @@
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
+#include "exercise/ReportWorkbook.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -41,5 +42,8 @@ void IMApp<App>::ReleaseInstance()
     App* app = Current();
     delete g_mainWindow;
     app->window = nullptr;
+    // After the window, whose closing may still save the workbook.
+    delete app->workbook;
+    app->workbook = nullptr;
     delete app;
 }

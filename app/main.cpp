@@ -1,14 +1,46 @@
 // Entry point: the exercise opens on its start screen and runs until its window closes. A start-up failure
-// (no display, no render device) ends with its message on standard error and status 1.
+// (no display, no render device) ends with its message on standard error and status 1; a command line it
+// does not understand ends with the usage and status 2.
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
+#include "exercise/ResultsLocation.h"
 #include "graphics/EngineError.h"
 
 #include <cstdio>
+#include <string_view>
 
-int main()
+namespace {
+
+constexpr const char* kUsage = "usage: %s [--results-folder FOLDER]\n"
+                               "  --results-folder FOLDER  keep the results workbook in FOLDER for this run\n";
+
+// Takes the options in; false when one is not understood.
+bool ReadOptions(int argc, char** argv)
 {
+    constexpr std::string_view kFolder = "--results-folder";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == kFolder && i + 1 < argc && argv[i + 1][0] != '\0') {
+            ResultsLocation::SetCommandLineFolder(argv[++i]);
+        } else if (arg.starts_with(kFolder) && arg.size() > kFolder.size() + 1 && arg[kFolder.size()] == '=') {
+            ResultsLocation::SetCommandLineFolder(std::string(arg.substr(kFolder.size() + 1)));
+        } else {
+            std::fprintf(stderr, "%s: can't use the argument \"%s\"\n", argv[0], argv[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (!ReadOptions(argc, argv)) {
+        std::fprintf(stderr, kUsage, argv[0]);
+        return 2;
+    }
     try {
         App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
         app->ShowStartScreen();

@@ -3,6 +3,8 @@
 #include "exercise/IMApp.h"
 
 #include "exercise/App.h"
+#include "exercise/ReportWorkbook.h"
+#include "exercise/ResultsLocation.h"
 #include "exercise/ScreenText.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMRootControl.h"
@@ -13,7 +15,9 @@
 #include <boost/bind/bind.hpp>
 
 #include <cassert>
+#include <cstdio>
 #include <ctime>
+#include <exception>
 #include <string>
 
 using boost::placeholders::_1;
@@ -114,6 +118,8 @@ long IMApp<App>::NextTask()
     }
     AddReportRow(L"Количество дополнительных вызовов инструкций", std::to_wstring(extraInstructionCalls), L"Number");
     AddReportRow(L"Общее время работы с упражнением. с.", std::to_wstring(Now() - taskStartTime), L"Number");
+    if (workbook)
+        workbook->FinishRun();
     ShowResults();
     return 0;
 }
@@ -178,7 +184,24 @@ long IMApp<App>::ShowInstruction(Dialog* dialog)
 // ---------------------------------------------------------------------------------------------
 // Results rows
 
-long IMApp<App>::OpenWorkbook(const std::wstring&) { return 0; }
+long IMApp<App>::OpenWorkbook(const std::wstring& name)
+{
+    if (name.empty())
+        return 0;
+    // The previous student's rows go to the file before that workbook is let go.
+    if (workbook) {
+        workbook->Save(L"");
+        delete workbook;
+        workbook = nullptr;
+    }
+    try {
+        workbook = new ReportWorkbook(ResultsLocation::WorkbookPath(windowTitle + L".xls"), name);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The results workbook can't be opened: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
 
 long IMApp<App>::SetStudentName(std::wstring name)
 {
@@ -189,10 +212,24 @@ long IMApp<App>::SetStudentName(std::wstring name)
 long IMApp<App>::AddReportRow(const std::wstring& caption, const std::wstring& value, const std::wstring& type)
 {
     sigReportRow(caption, value, type);
+    if (workbook)
+        workbook->AddRow(caption, value, type);
     return 0;
 }
 
-long IMApp<App>::SaveWorkbook() { return 0; }
+long IMApp<App>::SaveWorkbook()
+{
+    if (workbook && !workbook->Save(L""))
+        return 1;
+    return 0;
+}
+
+long IMApp<App>::SaveWorkbookAs(const std::wstring& path)
+{
+    if (workbook && !workbook->Save(path))
+        return 1;
+    return 0;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Bound handlers

@@ -63,7 +63,9 @@ public:
     long ShowExitMenu();
     long CloseExitMenu();
 
-    // Results. A workbook that is not open takes no rows and saves nothing.
+    // Results. A workbook that is not open takes no rows and saves nothing. Opening saves the workbook
+    // already open first; an empty name opens nothing. The saves give 1 when the workbook could not be
+    // saved (the reason is on standard error), else 0.
     long OpenWorkbook(const std::wstring& studentName);
     long SetStudentName(std::wstring name);
     long AddReportRow(const std::wstring& caption, const std::wstring& value, const std::wstring& type);

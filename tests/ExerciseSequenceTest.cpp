@@ -165,11 +165,11 @@ TEST_F(ExerciseSequence, RowsAndTheResultsScreen)
     EXPECT_GE(std::stol(std::get<1>(rows[4])), 42);
     EXPECT_LT(std::stol(std::get<1>(rows[4])), 60) << "measured from the last task's start";
 
-    // The results name the student exactly as typed; without a workbook print and save are greyed.
+    // The results name the student exactly as typed; the name opened a workbook, so print and save are offered.
     ASSERT_NE(Text(L"ЗАДАНИЕ ВЫПОЛНЕНО"), nullptr);
     EXPECT_NE(Text(L"  Петя "), nullptr);
-    EXPECT_FALSE(Button(L"PrintButton")->IsEnabled());
-    EXPECT_FALSE(Button(L"SaveAsButton")->IsEnabled());
+    EXPECT_TRUE(Button(L"PrintButton")->IsEnabled());
+    EXPECT_TRUE(Button(L"SaveAsButton")->IsEnabled());
     // Enter starts the first task at once.
     Press(VK_RETURN);
     ASSERT_NE(TaskScreen(), nullptr);

@@ -15,18 +15,26 @@ packages=(
   # The printing tests run a print server of their own: cupsd and its drivers, lpadmin and lpstat, the PDF
   # and PostScript filters, and ghostscript to read the printouts back.
   cups cups-client cups-filters ghostscript poppler-utils
+  # The workbook test has the spreadsheet read the saved file back.
+  libreoffice-calc-nogui
 )
 
+# Installed without what they merely recommend: LibreOffice recommends a second version of the Liberation fonts,
+# which would change the font that the exercise's "Arial" resolves to and so every glyph and stored screen image.
+without_recommends=(libreoffice-calc-nogui)
+
 install_packages() {
-  local missing=()
+  local missing=() lean=()
   for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' && continue
+    if [[ " ${without_recommends[*]} " == *" $p "* ]]; then lean+=("$p"); else missing+=("$p"); fi
   done
-  [ ${#missing[@]} -eq 0 ] && return 0
+  [ ${#missing[@]} -eq 0 ] && [ ${#lean[@]} -eq 0 ] && return 0
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   "${sudo[@]}" apt-get update
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+  [ ${#missing[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "${missing[@]}"
+  [ ${#lean[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${lean[@]}"
 }
 
 build() {

@@ -6,6 +6,7 @@
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
+#include "exercise/ResultsLocation.h"
 #include "gui/IMButtonBase.h"
 #include "gui/IMEditBar.h"
 #include "gui/IMStaticPictureBase.h"
@@ -15,6 +16,8 @@
 #include "PngFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -26,6 +29,12 @@ class ExerciseProgram : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The results workbook goes to a folder of the test's own, never the user's.
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        resultsFolder = std::filesystem::path(DORVELIN_TEST_OUTPUT) / "results" /
+            (std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(getpid()));
+        std::filesystem::remove_all(resultsFolder);
+        ResultsLocation::SetCommandLineFolder(resultsFolder);
         clock = &platform::headless::Enable();
         app = App::Instance(L"03862 Упражнение «Дорвелин»");
         ASSERT_NE(app, nullptr);
@@ -42,6 +51,9 @@ protected:
         App::ReleaseInstance();
         App::creditsShowing = false;
         platform::headless::Disable();
+        ResultsLocation::SetCommandLineFolder({});
+        if (!HasFailure())
+            std::filesystem::remove_all(resultsFolder);
     }
 
     // Loop passes.
@@ -168,4 +180,5 @@ protected:
     App* app = nullptr;
     IMWindow* window = nullptr;
     std::vector<std::tuple<std::wstring, std::wstring, std::wstring>> rows;
+    std::filesystem::path resultsFolder;
 };

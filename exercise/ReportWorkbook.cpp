@@ -1,0 +1,445 @@
+// Reading, extending, merging and writing the results workbook.
+#include "exercise/ReportWorkbook.h"
+
+#include "exercise/AtomicFile.h"
+#include "exercise/WorkbookLock.h"
+#include "platform/FilePath.h"
+#include "platform/TextEncoding.h"
+#include "vfs/SafeXmlParser.h"
+#include "vfs/XmlString.h"
+
+#include <xercesc/dom/DOMConfiguration.hpp>
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMError.hpp>
+#include <xercesc/dom/DOMErrorHandler.hpp>
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMImplementationLS.hpp>
+#include <xercesc/dom/DOMLSOutput.hpp>
+#include <xercesc/dom/DOMLSSerializer.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+#include <xercesc/dom/DOMText.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The built-in empty workbook; the runs of tabs and a blank between the elements carry no meaning.
+constexpr std::string_view kTemplate =
+    "<?xml version=\"1.0\"?>\t\t \n"
+    "<?mso-application progid=\"Excel.Sheet\"?>\t\t \n"
+    "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
+    " xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+    " xmlns:x=\"urn:schemas-microsoft-com:office:excel\""
+    " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\""
+    " xmlns:html=\"http://www.w3.org/TR/REC-html40\">\t\t "
+    "<DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\t\t\t "
+    "<Version>11.6360</Version>\t\t "
+    "</DocumentProperties>\t\t "
+    "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\">\t\t\t "
+    "<WindowHeight>10005</WindowHeight>\t\t\t "
+    "<WindowWidth>10005</WindowWidth>\t\t\t "
+    "<WindowTopX>120</WindowTopX>\t\t\t "
+    "<WindowTopY>135</WindowTopY>\t\t\t "
+    "<ProtectStructure>False</ProtectStructure>\t\t\t "
+    "<ProtectWindows>False</ProtectWindows>\t\t "
+    "</ExcelWorkbook>\t\t "
+    "<Styles>\t\t\t "
+    "<Style ss:ID=\"Default\" ss:Name=\"Normal\">\t\t\t\t "
+    "<Alignment ss:Vertical=\"Bottom\"/>\t\t\t\t "
+    "<Borders/>\t\t\t\t "
+    "<Font ss:FontName=\"Arial Cyr\" x:CharSet=\"204\"/>\t\t\t\t "
+    "<Interior/>\t\t\t\t "
+    "<NumberFormat/>\t\t\t\t "
+    "<Protection/>\t\t\t "
+    "</Style>\t\t\t "
+    "<Style ss:ID=\"s21\">\t\t\t\t "
+    "<NumberFormat ss:Format=\"Short Date\"/>\t\t\t "
+    "</Style>\t\t\t "
+    "<Style ss:ID=\"s22\">\t\t\t\t "
+    "<NumberFormat ss:Format=\"Short Time\"/>\t\t\t "
+    "</Style>\t\t "
+    "</Styles>\t "
+    "</Workbook>";
+
+// Windows-1251 bytes 0x80 to 0xBF as characters; 0 marks the one byte the code page leaves unassigned.
+// Bytes 0xC0 to 0xFF are U+0410 to U+044F, bytes below 0x80 are ASCII.
+constexpr std::array<char16_t, 64> kUpperHalf = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C,
+    0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122, 0x0459, 0x203A,
+    0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9,
+    0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+wchar_t StoredChar(wchar_t c)
+{
+    if (c == L'"')
+        return L'\'';
+    // Control characters exist in the code page but not in XML 1.0; stored, they would make the file unreadable.
+    if (c < 0x20)
+        return c == L'\t' || c == L'\n' || c == L'\r' ? c : L'?';
+    if (c < 0x80 || (c >= 0x0410 && c <= 0x044F))
+        return c;
+    for (const char16_t u : kUpperHalf)
+        if (u != 0 && static_cast<wchar_t>(u) == c)
+            return c;
+    return L'?';
+}
+
+// Text as it comes back from the code page.
+std::wstring StoredText(std::wstring_view text)
+{
+    std::wstring stored;
+    stored.reserve(text.size());
+    for (const wchar_t c : text)
+        stored.push_back(StoredChar(c));
+    return stored;
+}
+
+// Only the file name goes through the code page; the folders are the file system's and must stay as they are.
+std::wstring StoredPath(const std::wstring& path)
+{
+    const std::size_t slash = path.rfind(L'/');
+    const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + StoredText(std::wstring_view(path).substr(nameStart));
+}
+
+// Wide text for a message on standard error, which takes UTF-8.
+std::string Shown(const std::wstring& text) { return platform::WideToUtf8(text); }
+
+std::wstring Attribute(const xercesc::DOMElement* element, const char16_t* name)
+{
+    return FromXmlString(element->getAttribute(name));
+}
+
+// Every problem with the results is a line on standard error; none of them ends the exercise.
+void Complain(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+
+enum class Found { Workbook, Missing, Damaged, Unreadable };
+
+struct Loaded {
+    Found found = Found::Missing;
+    XmlDocument document;
+    std::string message;
+};
+
+XmlDocument ParseTemplate()
+{
+    XmlParseResult parsed = SafeXmlParser().ParseMemory(kTemplate, L"EmptyXML");
+    if (!parsed.document)
+        throw std::runtime_error("The built-in empty workbook does not parse: " + Shown(parsed.error));
+    return std::move(parsed.document);
+}
+
+Loaded Load(const fs::path& file, const std::wstring& name)
+{
+    Loaded loaded;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        const int cause = errno;
+        if (cause == ENOENT) {
+            loaded.found = Found::Missing;
+        } else {
+            loaded.found = Found::Unreadable;
+            loaded.message = file.string() + ": can't read the workbook: " + std::strerror(cause);
+        }
+        return loaded;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        loaded.found = Found::Unreadable;
+        loaded.message = file.string() + ": can't read the workbook";
+        return loaded;
+    }
+    XmlParseResult parsed = SafeXmlParser().ParseMemory(bytes, name);
+    if (!parsed.document) {
+        loaded.found = Found::Damaged;
+        loaded.message = Shown(parsed.error) + " (the workbook does not parse)";
+        return loaded;
+    }
+    if (FromXmlString(parsed.document.Root()->getTagName()) != L"Workbook") {
+        loaded.found = Found::Damaged;
+        loaded.message = file.string() + ": the file is no workbook (its root element is \"" +
+            Shown(FromXmlString(parsed.document.Root()->getTagName())) + "\")";
+        return loaded;
+    }
+    loaded.found = Found::Workbook;
+    loaded.document = std::move(parsed.document);
+    return loaded;
+}
+
+// Moves a damaged file out of the way under a name of its own, so that a person can still look into it.
+void KeepAside(const fs::path& file, const std::string& why)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path aside = file.string() + ".damaged-" + stamp;
+    for (int n = 2; fs::exists(fs::symlink_status(aside)); ++n)
+        aside = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    std::error_code error;
+    fs::rename(file, aside, error);
+    if (error) {
+        Complain(why + "; it can't be kept aside (" + error.message() + "), so nothing is saved over it");
+        throw std::system_error(error);
+    }
+    Complain(why + "; it is kept as " + aside.string() + " and a new workbook is started");
+}
+
+// The workbook in `file` as it is now, the empty one when there is none or a damaged one was moved aside;
+// nothing when the file can be neither read nor moved aside. Call under the file's lock.
+std::optional<XmlDocument> Current(const fs::path& file, const std::wstring& name)
+{
+    Loaded loaded = Load(file, name);
+    switch (loaded.found) {
+    case Found::Workbook:
+        return std::move(loaded.document);
+    case Found::Missing:
+        return ParseTemplate();
+    case Found::Damaged:
+        try {
+            KeepAside(file, loaded.message);
+        } catch (const std::system_error&) {
+            return std::nullopt;
+        }
+        return ParseTemplate();
+    case Found::Unreadable:
+        break;
+    }
+    Complain(loaded.message);
+    return std::nullopt;
+}
+
+xercesc::DOMElement* Element(xercesc::DOMDocument* document, const char16_t* name,
+                             std::initializer_list<std::pair<const char16_t*, std::wstring>> attributes = {})
+{
+    xercesc::DOMElement* element = document->createElement(name);
+    for (const auto& [attribute, value] : attributes)
+        element->setAttribute(attribute, ToXmlString(value).c_str());
+    return element;
+}
+
+xercesc::DOMElement* FirstChildElement(const xercesc::DOMElement* parent, std::u16string_view name)
+{
+    for (xercesc::DOMElement* child = parent->getFirstElementChild(); child; child = child->getNextElementSibling())
+        if (std::u16string_view(child->getTagName()) == name)
+            return child;
+    return nullptr;
+}
+
+// The first worksheet named `name` in document order, or a new one appended to the workbook.
+xercesc::DOMElement* SheetNamed(xercesc::DOMDocument* document, const std::wstring& name)
+{
+    xercesc::DOMNodeList* sheets = document->getElementsByTagName(u"Worksheet");
+    for (XMLSize_t i = 0; i < sheets->getLength(); ++i) {
+        auto* sheet = static_cast<xercesc::DOMElement*>(sheets->item(i));
+        if (Attribute(sheet, u"ss:Name") == name)
+            return sheet;
+    }
+    xercesc::DOMElement* sheet = Element(document, u"Worksheet", {{u"ss:Name", name}});
+    xercesc::DOMElement* table = Element(document, u"Table");
+    table->appendChild(Element(document, u"Column", {{u"ss:AutoFitWidth", L"0"}, {u"ss:Width", L"240"}}));
+    table->appendChild(Element(document, u"Column", {{u"ss:AutoFitWidth", L"0"}, {u"ss:Width", L"96"}}));
+    sheet->appendChild(table);
+    document->getDocumentElement()->appendChild(sheet);
+    return sheet;
+}
+
+xercesc::DOMElement* Cell(xercesc::DOMDocument* document, const std::wstring& type, const std::wstring& text)
+{
+    xercesc::DOMElement* cell = Element(document, u"Cell");
+    xercesc::DOMElement* data = Element(document, u"Data", {{u"ss:Type", type}});
+    data->appendChild(document->createTextNode(ToXmlString(text).c_str()));
+    cell->appendChild(data);
+    return cell;
+}
+
+template <class RowT>
+void Append(xercesc::DOMElement* sheet, const RowT& row)
+{
+    xercesc::DOMDocument* document = sheet->getOwnerDocument();
+    xercesc::DOMElement* table = FirstChildElement(sheet, u"Table");
+    if (table == nullptr)
+        table = static_cast<xercesc::DOMElement*>(sheet->appendChild(Element(document, u"Table")));
+    xercesc::DOMElement* element = Element(document, u"Row");
+    if (!row.closesRun) {
+        element->appendChild(Cell(document, L"String", row.caption));
+        element->appendChild(Cell(document, row.type, row.value));
+    }
+    table->appendChild(element);
+}
+
+// Keeps the first problem the writer reports.
+class WriterErrors : public xercesc::DOMErrorHandler {
+public:
+    bool handleError(const xercesc::DOMError& error) override
+    {
+        if (message.empty())
+            message = NarrowForMessage(error.getMessage());
+        return error.getSeverity() == xercesc::DOMError::DOM_SEVERITY_WARNING;
+    }
+    std::string message;
+};
+
+struct SerializerReleaser {
+    void operator()(xercesc::DOMLSSerializer* s) const { s->release(); }
+};
+struct OutputReleaser {
+    void operator()(xercesc::DOMLSOutput* o) const { o->release(); }
+};
+
+// The document as the library's writer writes it, in UTF-8; nothing, with `error` set, when it fails.
+std::optional<std::string> Serialize(xercesc::DOMImplementation* implementation, const xercesc::DOMDocument* document,
+                                     std::string& error)
+{
+    try {
+        WriterErrors errors;
+        std::unique_ptr<xercesc::DOMLSSerializer, SerializerReleaser> serializer(
+            static_cast<xercesc::DOMImplementationLS*>(implementation)->createLSSerializer());
+        serializer->getDomConfig()->setParameter(xercesc::XMLUni::fgDOMErrorHandler,
+                                                 static_cast<xercesc::DOMErrorHandler*>(&errors));
+        std::unique_ptr<xercesc::DOMLSOutput, OutputReleaser> output(
+            static_cast<xercesc::DOMImplementationLS*>(implementation)->createLSOutput());
+        xercesc::MemBufFormatTarget target;
+        output->setByteStream(&target);
+        output->setEncoding(u"UTF-8");
+        if (!serializer->write(document, output.get())) {
+            error = "the workbook can't be written: " + (errors.message.empty() ? "unknown error" : errors.message);
+            return std::nullopt;
+        }
+        return std::string(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+    } catch (const xercesc::DOMException& e) {
+        error = "the workbook can't be written: " + NarrowForMessage(e.getMessage());
+    } catch (const xercesc::XMLException& e) {
+        error = "the workbook can't be written: " + NarrowForMessage(e.getMessage());
+    }
+    return std::nullopt;
+}
+
+bool SameFile(const fs::path& a, const fs::path& b)
+{
+    if (a == b)
+        return true;
+    std::error_code error;
+    return fs::equivalent(a, b, error) && !error;
+}
+
+}
+
+ReportWorkbook::ReportWorkbook(const std::wstring& path, const std::wstring& sheetName)
+    : implementation(platform.LsImplementation()), path(StoredPath(path)), sheetName(StoredText(sheetName))
+{
+    const std::optional<std::string> file = platform::NarrowPath(this->path);
+    std::optional<XmlDocument> read;
+    if (!file) {
+        Complain(Shown(this->path) + ": the workbook's path can't be used");
+    } else {
+        WorkbookLock lock(*file);
+        if (!lock.Held())
+            Complain(lock.Error() + "; the workbook starts empty here");
+        else
+            read = Current(*file, this->path);
+    }
+    document = read ? std::move(*read) : ParseTemplate();
+    sheet = SheetNamed(document.get(), this->sheetName);
+}
+
+ReportWorkbook::~ReportWorkbook()
+{
+    // The sheet belongs to the document, which goes before the library's initialisation held here.
+    sheet = nullptr;
+    document.Reset();
+}
+
+void ReportWorkbook::AddRow(const std::wstring& caption, const std::wstring& value, const std::wstring& type)
+{
+    Row row{false, StoredText(caption), StoredText(value), StoredText(type)};
+    Append(sheet, row);
+    unsaved.push_back(std::move(row));
+}
+
+void ReportWorkbook::FinishRun()
+{
+    Row row{true, {}, {}, {}};
+    Append(sheet, row);
+    unsaved.push_back(std::move(row));
+}
+
+bool ReportWorkbook::Save(const std::wstring& target)
+{
+    const std::wstring targetPath = target.empty() ? path : StoredPath(target);
+    const std::optional<std::string> ownFile = platform::NarrowPath(path);
+    const std::optional<std::string> targetFile = platform::NarrowPath(targetPath);
+    if (!ownFile || !targetFile) {
+        Complain(Shown(ownFile ? targetPath : path) + ": the path can't be used; the workbook is not saved");
+        return false;
+    }
+    const bool own = SameFile(*ownFile, *targetFile);
+
+    std::string error;
+    bool saved = false;
+    std::optional<std::string> text;
+    {
+        WorkbookLock lock(*ownFile);
+        if (!lock.Held()) {
+            Complain(lock.Error() + "; the workbook is not saved");
+            return false;
+        }
+        std::optional<XmlDocument> merged = Current(*ownFile, path);
+        if (!merged) {
+            Complain(Shown(targetPath) + ": the workbook is not saved");
+            return false;
+        }
+        xercesc::DOMElement* mergedSheet = SheetNamed(merged->get(), sheetName);
+        for (const Row& row : unsaved)
+            Append(mergedSheet, row);
+        text = Serialize(implementation, merged->get(), error);
+        if (text && own)
+            saved = AtomicFile::Replace(*ownFile, *text, error);
+    }
+    if (text && !own) {
+        // The copy's lock is taken only after the own file's is given back, so that no two programs can
+        // wait for each other's.
+        const WorkbookLock lock(*targetFile);
+        if (!lock.Held())
+            error = lock.Error();
+        else
+            saved = AtomicFile::Replace(*targetFile, *text, error);
+    }
+    if (!saved) {
+        Complain(Shown(targetPath) + ": the workbook is not saved: " + error);
+        return false;
+    }
+    if (own)
+        unsaved.clear();
+    return true;
+}
+
+std::string ReportWorkbook::Text() const
+{
+    std::string error;
+    std::optional<std::string> text = Serialize(implementation, document.get(), error);
+    if (!text) {
+        Complain(Shown(path) + ": " + error);
+        return {};
+    }
+    return *text;
+}

@@ -1,0 +1,30 @@
+// Where the results workbook lives: a folder given for one run, a folder an administrator configured for
+// every machine, or the user's own data folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// The folder is chosen in this order:
+//   1. the command-line option `--results-folder PATH` (SetCommandLineFolder);
+//   2. the line `folder=PATH` in `dorvelin/results.conf` under $XDG_CONFIG_HOME (default ~/.config), else
+//      under each folder of $XDG_CONFIG_DIRS (default /etc/xdg), the first file with such a line winning;
+//   3. $XDG_DATA_HOME (default ~/.local/share) followed by "/ZELV".
+// In the configuration file, blank lines and lines starting with '#' are ignored and blanks around the key
+// and the value are dropped; relative folders are not accepted there.
+class ResultsLocation {
+public:
+    // The folder given on the command line for this run; an empty path forgets it.
+    static void SetCommandLineFolder(const std::filesystem::path& folder);
+
+    // The chosen folder, not yet created.
+    static std::filesystem::path Folder();
+
+    // The path of the workbook file named `fileName` in the chosen folder, which is created first; when it
+    // cannot be created or its name is no UTF-8, the bare name (in the current directory) and a message on
+    // standard error.
+    static std::wstring WorkbookPath(const std::wstring& fileName);
+
+private:
+    static inline std::filesystem::path commandLineFolder;
+};

@@ -1,0 +1,238 @@
+// The results workbook on its own: the file it writes, sheets per student, the text it stores, saving
+// elsewhere, damaged files and failed saves.
+#include "exercise/AtomicFile.h"
+#include "exercise/ReportWorkbook.h"
+#include "support/WorkbookFiles.h"
+
+#include <xercesc/dom/DOMDocument.hpp>
+#include <xercesc/dom/DOMNamedNodeMap.hpp>
+#include <xercesc/dom/DOMProcessingInstruction.hpp>
+
+#include <gmock/gmock.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+
+// An element tree as compact XML: whitespace-only text left out, attributes in the DOM's (name) order.
+std::wstring Compact(const xercesc::DOMNode* node)
+{
+    if (node->getNodeType() == xercesc::DOMNode::TEXT_NODE) {
+        const std::wstring text = FromXmlString(node->getNodeValue());
+        return text.find_first_not_of(L" \t\r\n") == std::wstring::npos ? L"" : text;
+    }
+    if (node->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
+        return L"";
+    std::wstring out = L"<" + FromXmlString(node->getNodeName());
+    const xercesc::DOMNamedNodeMap* attributes = node->getAttributes();
+    for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
+        out += L" " + FromXmlString(attributes->item(i)->getNodeName()) + L"=\"" +
+            FromXmlString(attributes->item(i)->getNodeValue()) + L"\"";
+    std::wstring inner;
+    for (const xercesc::DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling())
+        inner += Compact(child);
+    return out + (inner.empty() ? L"/>" : L">" + inner + L"</" + FromXmlString(node->getNodeName()) + L">");
+}
+
+class ReportWorkbookTest : public WorkbookFolder {};
+
+TEST_F(ReportWorkbookTest, ANewFileIsTheEmptyWorkbookWithTheStudentsSheet)
+{
+    ReportWorkbook workbook(File(L"r.xls"), L"Мила");
+    workbook.AddRow(L"Время начала работы с упражнением", L"05-March-2026 10:00", L"String");
+    workbook.AddRow(L"Количество дополнительных вызовов инструкций", L"2", L"Number");
+    workbook.FinishRun();
+    ASSERT_TRUE(workbook.Save(L""));
+
+    const std::string text = Bytes(folder / "r.xls");
+    EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"")) << text.substr(0, 80);
+    EXPECT_NE(text.find("</Version>\t\t </DocumentProperties>"), std::string::npos) << "the template's spacing stays";
+    EXPECT_EQ(text, workbook.Text()) << "one program alone saves what it sees";
+
+    const XmlParseResult parsed = SafeXmlParser().ParseFile(folder / "r.xls");
+    ASSERT_TRUE(parsed.document);
+    const xercesc::DOMNode* first = parsed.document.get()->getFirstChild();
+    ASSERT_EQ(first->getNodeType(), xercesc::DOMNode::PROCESSING_INSTRUCTION_NODE);
+    EXPECT_EQ(FromXmlString(first->getNodeName()), L"mso-application");
+    EXPECT_EQ(FromXmlString(first->getNodeValue()), L"progid=\"Excel.Sheet\"");
+    EXPECT_EQ(Compact(parsed.document.Root()),
+              L"<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
+              L" xmlns:html=\"http://www.w3.org/TR/REC-html40\""
+              L" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
+              L" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\""
+              L" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+              L"<DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\"><Version>11.6360</Version>"
+              L"</DocumentProperties>"
+              L"<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\">"
+              L"<WindowHeight>10005</WindowHeight><WindowWidth>10005</WindowWidth><WindowTopX>120</WindowTopX>"
+              L"<WindowTopY>135</WindowTopY><ProtectStructure>False</ProtectStructure>"
+              L"<ProtectWindows>False</ProtectWindows></ExcelWorkbook>"
+              L"<Styles><Style ss:ID=\"Default\" ss:Name=\"Normal\"><Alignment ss:Vertical=\"Bottom\"/><Borders/>"
+              L"<Font ss:FontName=\"Arial Cyr\" x:CharSet=\"204\"/><Interior/><NumberFormat/><Protection/></Style>"
+              L"<Style ss:ID=\"s21\"><NumberFormat ss:Format=\"Short Date\"/></Style>"
+              L"<Style ss:ID=\"s22\"><NumberFormat ss:Format=\"Short Time\"/></Style></Styles>"
+              L"<Worksheet ss:Name=\"Мила\"><Table>"
+              L"<Column ss:AutoFitWidth=\"0\" ss:Width=\"240\"/><Column ss:AutoFitWidth=\"0\" ss:Width=\"96\"/>"
+              L"<Row><Cell><Data ss:Type=\"String\">Время начала работы с упражнением</Data></Cell>"
+              L"<Cell><Data ss:Type=\"String\">05-March-2026 10:00</Data></Cell></Row>"
+              L"<Row><Cell><Data ss:Type=\"String\">Количество дополнительных вызовов инструкций</Data></Cell>"
+              L"<Cell><Data ss:Type=\"Number\">2</Data></Cell></Row>"
+              L"<Row/></Table></Worksheet></Workbook>");
+}
+
+TEST_F(ReportWorkbookTest, StudentsInTurnGetASheetEachAndAStudentAgainAddsToTheirs)
+{
+    const std::wstring file = File(L"r.xls");
+    const std::vector<std::pair<std::wstring, std::wstring>> runs = {
+        {L"Мила", L"1"}, {L"Петя", L"2"}, {L"Мила", L"3"}};
+    for (const auto& [name, value] : runs) {
+        ReportWorkbook workbook(file, name);
+        workbook.AddRow(L"Начало", value, L"Number");
+        workbook.FinishRun();
+        ASSERT_TRUE(workbook.Save(L""));
+        if (value == L"3") {
+            EXPECT_THAT(Read(workbook.Sheet()).rows, ElementsAre(L"Начало|1|Number", L"", L"Начало|3|Number", L""))
+                << "the sheet printing reads holds the earlier run too";
+        }
+    }
+    const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].name, L"Мила");
+    EXPECT_THAT(sheets[0].rows, ElementsAre(L"Начало|1|Number", L"", L"Начало|3|Number", L""));
+    EXPECT_EQ(sheets[1].name, L"Петя");
+    EXPECT_THAT(sheets[1].rows, ElementsAre(L"Начало|2|Number", L""));
+    EXPECT_THAT(Entries(), ElementsAre("r.xls")) << "no lock or temporary file stays behind";
+}
+
+TEST_F(ReportWorkbookTest, TextGoesThroughTheCyrillicCodePage)
+{
+    struct Case {
+        std::wstring typed, stored;
+    };
+    const Case cases[] = {
+        {L"Саша \"Мал\"", L"Саша 'Мал'"},
+        {L"Ёлка №1 «ёж» — €…", L"Ёлка №1 «ёж» — €…"},
+        {L"Łukasz 漢字", L"?ukasz ??"},
+        {L"a\x01z\tend", L"a?z\tend"},
+        {L"😀", L"?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.typed));
+        const std::wstring file = File(L"t.xls");
+        fs::remove(folder / "t.xls");
+        {
+            ReportWorkbook workbook(file, c.typed);
+            workbook.AddRow(c.typed, c.typed, L"String");
+            ASSERT_TRUE(workbook.Save(L""));
+        }
+        const std::vector<Sheet> sheets = Sheets(folder / "t.xls");
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(sheets[0].name, c.stored);
+        EXPECT_THAT(sheets[0].rows, ElementsAre(c.stored + L"|" + c.stored + L"|String"));
+    }
+    // Two names in a script the code page lacks become the same sheet.
+    for (const wchar_t* name : {L"漢字", L"日本"}) {
+        ReportWorkbook workbook(File(L"t.xls"), name);
+        workbook.AddRow(L"x", name, L"String");
+        ASSERT_TRUE(workbook.Save(L""));
+    }
+    EXPECT_EQ(Sheets(folder / "t.xls").back().rows.size(), 2u);
+
+    // The file name goes through it too; the folder stays as it is.
+    ReportWorkbook named(File(L"Упр \"Д\" 漢.xls"), L"Мила");
+    EXPECT_EQ(named.GetPath(), File(L"Упр 'Д' ?.xls"));
+    ASSERT_TRUE(named.Save(L""));
+    EXPECT_TRUE(fs::exists(folder / "Упр 'Д' ?.xls"));
+}
+
+TEST_F(ReportWorkbookTest, SaveAsWritesTheWholeWorkbookAndTheOwnFileFollowsLater)
+{
+    {
+        ReportWorkbook other(File(L"r.xls"), L"Петя");
+        other.AddRow(L"Петя", L"1", L"Number");
+        ASSERT_TRUE(other.Save(L""));
+    }
+    ReportWorkbook workbook(File(L"r.xls"), L"Мила");
+    workbook.AddRow(L"a", L"1", L"Number");
+    ASSERT_TRUE(workbook.Save(L""));
+    workbook.AddRow(L"b", L"2", L"Number");
+    ASSERT_TRUE(workbook.Save(File(L"copy.xls")));
+
+    const std::vector<Sheet> copy = Sheets(folder / "copy.xls");
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy[0].name, L"Петя");
+    EXPECT_THAT(copy[1].rows, ElementsAre(L"a|1|Number", L"b|2|Number"));
+    EXPECT_THAT(Sheets(folder / "r.xls")[1].rows, ElementsAre(L"a|1|Number")) << "the own file is not saved yet";
+
+    workbook.FinishRun();
+    ASSERT_TRUE(workbook.Save(L""));
+    EXPECT_THAT(Sheets(folder / "r.xls")[1].rows, ElementsAre(L"a|1|Number", L"b|2|Number", L""));
+    EXPECT_THAT(Sheets(folder / "copy.xls")[1].rows, ElementsAre(L"a|1|Number", L"b|2|Number"));
+    EXPECT_EQ(workbook.GetPath(), File(L"r.xls"));
+}
+
+TEST_F(ReportWorkbookTest, AFileThatIsNoWorkbookIsKeptAsideAndANewOneStarts)
+{
+    Write(folder / "secret.txt", "SECRET-TEXT");
+    const std::string secret = "file://" + (folder / "secret.txt").string();
+    const std::string cases[] = {
+        "",
+        "not xml at all",
+        "<?xml version=\"1.0\"?><Workbook><Worksheet ss:Name=\"Мила\"><Table><Row>",
+        "<?xml version=\"1.0\"?><html><body/></html>",
+        "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY leak SYSTEM \"" + secret +
+            "\">]><Workbook><Worksheet ss:Name=\"Мила\"><Table><Row><Cell><Data ss:Type=\"String\">&leak;</Data>"
+            "</Cell></Row></Table></Worksheet></Workbook>",
+    };
+    for (const std::string& damaged : cases) {
+        SCOPED_TRACE(damaged);
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != "secret.txt")
+                fs::remove(entry.path());
+        Write(folder / "r.xls", damaged);
+        testing::internal::CaptureStderr();
+        ReportWorkbook workbook(File(L"r.xls"), L"Мила");
+        workbook.AddRow(L"a", L"1", L"Number");
+        const bool saved = workbook.Save(L"");
+        const std::string messages = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(saved);
+
+        std::vector<std::string> entries = Entries();
+        ASSERT_EQ(entries.size(), 3u) << testing::PrintToString(entries);
+        EXPECT_EQ(entries[0], "r.xls");
+        EXPECT_TRUE(entries[1].starts_with("r.xls.damaged-")) << entries[1];
+        EXPECT_EQ(Bytes(folder / entries[1]), damaged) << "kept untouched";
+        EXPECT_NE(messages.find("kept as " + (folder / entries[1]).string()), std::string::npos) << messages;
+        const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_THAT(sheets[0].rows, ElementsAre(L"a|1|Number"));
+        EXPECT_EQ(Bytes(folder / "r.xls").find("SECRET"), std::string::npos);
+    }
+}
+
+TEST_F(ReportWorkbookTest, AFailedSaveLeavesTheOldFileAndKeepsTheRowsForTheNext)
+{
+    ReportWorkbook workbook(File(L"r.xls"), L"Мила");
+    workbook.AddRow(L"a", L"1", L"Number");
+    ASSERT_TRUE(workbook.Save(L""));
+    const std::string before = Bytes(folder / "r.xls");
+    for (int i = 0; i < 400; ++i)
+        workbook.AddRow(L"Время начала работы с упражнением", std::to_wstring(i), L"Number");
+
+    // The disk fills up halfway through the temporary file.
+    AtomicFile::afterPieceForTesting = [](std::size_t written, std::size_t total) { return written < total / 2; };
+    testing::internal::CaptureStderr();
+    const bool saved = workbook.Save(L"");
+    const std::string messages = testing::internal::GetCapturedStderr();
+    AtomicFile::afterPieceForTesting = nullptr;
+    EXPECT_FALSE(saved);
+    EXPECT_NE(messages.find("not saved"), std::string::npos) << messages;
+    EXPECT_EQ(Bytes(folder / "r.xls"), before);
+    EXPECT_THAT(Entries(), ElementsAre("r.xls"));
+
+    ASSERT_TRUE(workbook.Save(L""));
+    EXPECT_EQ(Sheets(folder / "r.xls")[0].rows.size(), 401u);
+}
+
+}

@@ -1,0 +1,112 @@
+// A fresh folder per test for results workbooks, and reading a saved workbook back as sheets of rows.
+#pragma once
+
+#include "platform/TextEncoding.h"
+#include "vfs/SafeXmlParser.h"
+#include "vfs/XmlString.h"
+
+#include <xercesc/dom/DOMElement.hpp>
+#include <xercesc/dom/DOMNodeList.hpp>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+class WorkbookFolder : public testing::Test {
+public:
+    // One sheet of a saved workbook: its name and its rows, each row's cell texts and value type joined as
+    // "caption|value|type" ("" for the empty row that closes a run).
+    struct Sheet {
+        std::wstring name;
+        std::vector<std::wstring> rows;
+    };
+    // The sheets of the workbook file in document order; a file that does not parse fails the test.
+    static std::vector<Sheet> Sheets(const std::filesystem::path& file)
+    {
+        std::vector<Sheet> sheets;
+        XmlParseResult parsed = SafeXmlParser().ParseFile(file);
+        EXPECT_TRUE(parsed.document) << testing::PrintToString(parsed.error);
+        if (!parsed.document)
+            return sheets;
+        xercesc::DOMNodeList* list = parsed.document.get()->getElementsByTagName(u"Worksheet");
+        for (XMLSize_t i = 0; i < list->getLength(); ++i)
+            sheets.push_back(Read(static_cast<xercesc::DOMElement*>(list->item(i))));
+        return sheets;
+    }
+    // A sheet element's name and rows, as printing walks them.
+    static Sheet Read(const xercesc::DOMElement* worksheet)
+    {
+        Sheet sheet{FromXmlString(worksheet->getAttribute(u"ss:Name")), {}};
+        const xercesc::DOMElement* table = worksheet->getFirstElementChild();
+        while (table && std::u16string_view(table->getTagName()) != u"Table")
+            table = table->getNextElementSibling();
+        if (!table)
+            return sheet;
+        for (auto* row = table->getFirstElementChild(); row; row = row->getNextElementSibling()) {
+            if (std::u16string_view(row->getTagName()) != u"Row")
+                continue;
+            std::wstring text;
+            for (auto* cell = row->getFirstElementChild(); cell; cell = cell->getNextElementSibling()) {
+                const xercesc::DOMElement* data = cell->getFirstElementChild();
+                text += (text.empty() ? L"" : L"|") + FromXmlString(data->getTextContent());
+                if (!cell->getNextElementSibling())
+                    text += L"|" + FromXmlString(data->getAttribute(u"ss:Type"));
+            }
+            sheet.rows.push_back(text);
+        }
+        return sheet;
+    }
+
+protected:
+    void SetUp() override
+    {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::path(DORVELIN_TEST_OUTPUT) / "workbooks" /
+            (std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        if (!HasFailure())
+            std::filesystem::remove_all(folder);
+    }
+
+    // A file in the folder, as the wide path the workbook takes.
+    std::wstring File(const std::wstring& name) const
+    {
+        std::wstring path;
+        for (const char32_t c : platform::DecodeUtf8(folder.native()))
+            path.push_back(static_cast<wchar_t>(c));
+        return path + L"/" + name;
+    }
+
+    static std::string Bytes(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    static void Write(const std::filesystem::path& file, const std::string& bytes)
+    {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+
+    // The folder's entries, names only.
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::filesystem::path folder;
+};
