@@ -60,8 +60,11 @@ long IMApp<App>::ShowResults()
     CentreText(AddText(screen, MakerLine(), 14, false, 0, 0, 0xFFAEAEAE), width, 575);
 
     // Printing and saving need an open workbook; without a name there is none, and the buttons say so.
-    for (IMButton* button : {print, saveAs}) {
-        if (!workbook) {
+    if (workbook) {
+        print->ConnectClick(boost::bind(&IMApp::ShowPrinterDialog, this));
+        saveAs->ConnectClick(boost::bind(&IMApp::ShowSaveAsDialog, this));
+    } else {
+        for (IMButton* button : {print, saveAs}) {
             button->Disable();
             button->SetColour(kGreyed);
         }

@@ -6,6 +6,7 @@
 #include "vfs/SafeXmlParser.h"
 
 #include "support/PrivateCups.h"
+#include "support/Printouts.h"
 
 #include <gtest/gtest.h>
 
@@ -62,35 +63,6 @@ const xercesc::DOMElement* Worksheet(const XmlDocument& workbook)
     return workbook ? workbook.Root()->getFirstElementChild() : nullptr;
 }
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The text of each printed page, as ghostscript's text extraction gives it, one entry per line.
-std::vector<std::vector<std::string>> PrintedPages(const std::filesystem::path& printout)
-{
-    const std::filesystem::path folder = printout.parent_path() / (printout.filename().string() + ".pages");
-    std::filesystem::create_directories(folder);
-    const std::string failure = PrivateCups::Run(PrivateCups::Tool("gs") +
-                                                 " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=" +
-                                                 (folder / "page-%d.txt").string() + " " + printout.string());
-    EXPECT_EQ(failure, "");
-    std::vector<std::vector<std::string>> pages;
-    for (int n = 1; std::filesystem::exists(folder / ("page-" + std::to_string(n) + ".txt")); ++n) {
-        std::stringstream text(ReadFile(folder / ("page-" + std::to_string(n) + ".txt")));
-        std::vector<std::string>& lines = pages.emplace_back();
-        for (std::string line; std::getline(text, line);) {
-            if (line.find_first_not_of(" \r") != std::string::npos)
-                lines.push_back(line);
-        }
-    }
-    return pages;
-}
-
 // The distinct heights, in points from the top of the sheet, at which text stands on the first printed page.
 std::vector<int> LineHeights(const std::filesystem::path& printout)
 {
@@ -107,27 +79,6 @@ std::vector<int> LineHeights(const std::filesystem::path& printout)
     std::sort(heights.begin(), heights.end());
     heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
     return heights;
-}
-
-// True when `line` holds the texts in this order.
-bool HasInOrder(const std::string& line, const std::vector<std::string>& texts)
-{
-    std::size_t at = 0;
-    for (const std::string& text : texts) {
-        at = line.find(text, at);
-        if (at == std::string::npos)
-            return false;
-        at += text.size();
-    }
-    return true;
-}
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string all;
-    for (const std::string& line : lines)
-        all += line + "\n";
-    return all;
 }
 
 class Printing : public testing::Test {

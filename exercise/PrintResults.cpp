@@ -1,0 +1,24 @@
+// The application base's printing of the student's results: the report header from the exercise's own
+// fields, the rows from the workbook's sheet.
+#include "exercise/IMApp.h"
+
+#include "exercise/ReportPrinter.h"
+#include "exercise/ReportWorkbook.h"
+#include "platform/Printer.h"
+
+#include <map>
+#include <string>
+
+long IMApp<App>::PrintResults(HDC printer)
+{
+    if (workbook) {
+        const std::map<std::wstring, std::wstring> header = {
+            {L"Название", title},
+            {L"Номер ЦОР", resourceNumber},
+            {L"Ученик", studentName},
+        };
+        PrintWorkbook(workbook->Sheet(), printer, header);
+    }
+    DeleteDC(printer);
+    return 0;
+}
