@@ -47,6 +47,8 @@ TEST_F(ResultsPanels, SaveAsStartsOnTheWorkbookAndWritesWhereItIsTold)
     IMSaveAsDialog* panel = Open<IMSaveAsDialog>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetPath(), app->workbook->GetPath()) << "the field starts with the workbook's own path";
+    Passes(2);
+    SaveFrame("results-save-as");
     // Saving at once rewrites the workbook's own file.
     Click(panel->submitButton);
     Pass();
@@ -92,6 +94,8 @@ TEST_F(ResultsPanels, PrinterPanelListsTheServersPrintersAndPrintsTheReportOnThe
     EXPECT_EQ(listed, (std::vector<std::wstring>{L"Kabinet1", L"Kabinet2", L"Kabinet3"}));
     ASSERT_NE(panel->printerList->selected, nullptr);
     EXPECT_EQ(panel->printerList->selected->GetText(), L"Kabinet2") << "the default printer is preselected";
+    Passes(2);
+    SaveFrame("results-printers");
 
     Click(panel->printerList->rows[2]);
     ASSERT_EQ(panel->printerList->selected, panel->printerList->rows[2]);
