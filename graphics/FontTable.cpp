@@ -1,6 +1,7 @@
 // Fonts of the engine over the graphics interface: creation with the screen context, cached character
 // queries, and the walk of native TrueType outline records into AGG path commands.
 #include "graphics/FontTable.h"
+#include "platform/Diagnostics.h"
 
 #include "platform/Window.h"
 
@@ -86,7 +87,7 @@ int FontTable::FindOrCreateFont(const std::wstring& face, int size, bool bold, b
         SelectedFont selected(dc, record->font);
         GetTextMetricsW(dc, &record->metrics);
     } else {
-        OutputDebugStringW(L"Cannot create the font " + face + L" " + std::to_wstring(size) + L"\n");
+        platform::Warn(L"Cannot create the font " + face + L" " + std::to_wstring(size) + L"\n");
     }
     records.push_back(std::move(record));
     return static_cast<int>(records.size() - 1);

@@ -1,6 +1,7 @@
 // The engine object: start-up and shut-down, the device recovery that spans device and texture table, and
 // the textures made from pictures, glyphs and blank images.
 #include "graphics/IMResourceManager.h"
+#include "platform/Diagnostics.h"
 
 #include "graphics/GlyphRasteriser.h"
 #include "graphics/ImageDecoder.h"
@@ -76,7 +77,7 @@ void IMResourceManager::Startup(HWND window, bool windowed)
         const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(names[i]);
         const unsigned slot = g_engine->LoadTextureFromMemory(names[i], data.data(), data.size());
         if (slot != i)
-            OutputDebugStringW(std::wstring(L"Built-in texture ") + names[i] + L" did not get slot " +
+            platform::Warn(std::wstring(L"Built-in texture ") + names[i] + L" did not get slot " +
                                std::to_wstring(i) + L"\n");
     }
 }
@@ -169,7 +170,7 @@ unsigned IMResourceManager::RegisterFirstDecoded(const std::wstring& name, std::
         if (slot != SlotCount() || noTexture)
             return slot;
     }
-    OutputDebugStringW(L"No picture decodes for texture " + name + L"; a placeholder stands in for it\n");
+    platform::Warn(L"No picture decodes for texture " + name + L"; a placeholder stands in for it\n");
     return RegisterPlaceholder(name);
 }
 
@@ -224,7 +225,7 @@ unsigned IMResourceManager::LoadTexture(const std::wstring& name)
         }
     }
     if (!resource) {
-        OutputDebugStringW(L"No resource " + std::to_wstring(*number) + L" for texture " + name + L"\n");
+        platform::Warn(L"No resource " + std::to_wstring(*number) + L" for texture " + name + L"\n");
         return RegisterFirstDecoded(name, {});
     }
     std::span<const std::uint8_t> bytes;
@@ -265,7 +266,7 @@ unsigned IMResourceManager::CreateGlyphTexture(const std::wstring& name, wchar_t
                            [&](IDirect3DTexture9* texture, int, int) {
                                D3DLOCKED_RECT locked;
                                if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
-                                   OutputDebugStringW(L"Cannot lock the glyph texture " + name + L"\n");
+                                   platform::Warn(L"Cannot lock the glyph texture " + name + L"\n");
                                    return true;
                                }
                                RasteriseGlyph(path, static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, width,

@@ -1,6 +1,7 @@
 // Texture table behaviour: slot reuse, reference counts, the eviction that makes room when video memory
 // is full, and the system-memory copies that restore dropped device textures.
 #include "graphics/TextureTable.h"
+#include "platform/Diagnostics.h"
 
 #include "graphics/EngineDevice.h"
 #include "platform/Window.h"
@@ -129,7 +130,7 @@ unsigned TextureTable::RegisterTexture(const std::wstring& name, int width, int 
         } catch (const std::bad_alloc&) {
             // Video memory is full: give up another texture's device copy and try again, while any is left.
             if (!EvictOneExcept(name)) {
-                OutputDebugStringW(L"Video memory exhausted: cannot create texture " + name + L"\n");
+                platform::Warn(L"Video memory exhausted: cannot create texture " + name + L"\n");
                 return slotCount;
             }
         }
@@ -233,7 +234,7 @@ void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer)
         return;
     D3DLOCKED_RECT locked;
     if (entry->texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
-        OutputDebugStringW(L"WritePixels: cannot lock texture " + entry->name + L"\n");
+        platform::Warn(L"WritePixels: cannot lock texture " + entry->name + L"\n");
         return;
     }
     writer(static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, entry->imageRect.bottom);

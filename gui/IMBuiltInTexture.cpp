@@ -1,5 +1,6 @@
 // Registration of built-in pictures from the data linked into the program.
 #include "gui/IMBuiltInTexture.h"
+#include "platform/Diagnostics.h"
 
 #include "graphics/IMResourceManager.h"
 #include "platform/EmbeddedResources.h"
@@ -12,7 +13,7 @@ IMBuiltInTexture::IMBuiltInTexture(const std::wstring& name_) : name(name_)
     const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(name);
     // Without its data the name still gets the placeholder, so the missing picture shows on screen.
     if (data.empty())
-        OutputDebugStringW(L"No built-in picture " + name + L"\n");
+        platform::Warn(L"No built-in picture " + name + L"\n");
     registered = g_engine->LoadTextureFromMemory(name, data.data(), data.size()) < g_engine->SlotCount();
 }
 

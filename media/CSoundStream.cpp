@@ -1,6 +1,7 @@
 // Streaming playback: the user-interface thread prefills the first half and starts the worker, which polls
 // the play cursor every 20 ms and refills the half the cursor has just left.
 #include "media/CSoundStream.h"
+#include "platform/Diagnostics.h"
 
 #include "media/CSoundSource.h"
 #include "media/CSoundSystem.h"
@@ -109,7 +110,7 @@ bool CSoundStream::Play()
     try {
         worker = std::thread(&CSoundStream::Work, this);
     } catch (const std::system_error&) {
-        OutputDebugStringW(L"Sound: no thread for playing a sound\n");
+        platform::Warn(L"Sound: no thread for playing a sound\n");
         state = 0;
         return false;
     }

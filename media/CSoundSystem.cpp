@@ -1,5 +1,6 @@
 // The sound engine's table of sources and streams, the device set-up and the notification messages.
 #include "media/CSoundSystem.h"
+#include "platform/Diagnostics.h"
 
 #include "media/CSoundSource.h"
 #include "platform/EmbeddedResources.h"
@@ -32,7 +33,7 @@ std::optional<std::uint32_t> ResourceNumber(const std::wstring& name)
 
 void TraceOpenFailure(const std::wstring& name, const std::wstring& why)
 {
-    OutputDebugStringW(L"Sound \"" + name + L"\" cannot be opened: " + why + L"\n");
+    platform::Warn(L"Sound \"" + name + L"\" cannot be opened: " + why + L"\n");
 }
 
 }
@@ -67,7 +68,7 @@ HRESULT CSoundSystem::InitSound(HWND window)
     const HRESULT created = DirectSoundCreate8(&DSDEVID_DefaultPlayback, &directSound, nullptr);
     if (FAILED(created)) {
         directSound = nullptr;
-        OutputDebugStringW(L"Sound: no sound device, the program runs silently\n");
+        platform::Warn(L"Sound: no sound device, the program runs silently\n");
         return created;
     }
 
@@ -93,7 +94,7 @@ HRESULT CSoundSystem::InitSound(HWND window)
     const HRESULT normal = directSound->SetCooperativeLevel(window, DSSCL_NORMAL);
     if (SUCCEEDED(normal))
         return S_OK;
-    OutputDebugStringW(L"Sound: the sound device refuses the window, the program runs silently\n");
+    platform::Warn(L"Sound: the sound device refuses the window, the program runs silently\n");
     directSound->Release();
     directSound = nullptr;
     return normal;

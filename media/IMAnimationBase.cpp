@@ -1,6 +1,7 @@
 // Pacing of animation views from the performance counter, and the wake-ups that keep the message loop
 // running while frames fall due.
 #include "media/IMAnimationBase.h"
+#include "platform/Diagnostics.h"
 
 #include "gui/IMRootControl.h"
 #include "media/IMTheoraView.h"
@@ -83,7 +84,7 @@ void IMAnimationBase<V>::Tick()
             this->ShowFrame(static_cast<int>(target));
         } catch (const std::runtime_error& error) {
             // Damaged data ends the animation instead of the program; the owner's end handler still runs.
-            OutputDebugStringW(L"IMAnimationBase: " + Widen(error.what()) + L"\n");
+            platform::Warn(L"IMAnimationBase: " + Widen(error.what()) + L"\n");
             End();
             return;
         }

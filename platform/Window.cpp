@@ -1,6 +1,8 @@
 // The Windows-style windowing and message functions, over the window system's state.
 #include "platform/Window.h"
 
+#include "platform/Diagnostics.h"
+
 #include "platform/Clock.h"
 #include "platform/RegisteredMessages.h"
 #include "platform/TextEncoding.h"
@@ -204,7 +206,12 @@ UINT GetDoubleClickTime() { return platform::DoubleClickDetector::kIntervalMs; }
 void OutputDebugStringW(const wchar_t* text)
 {
     if (text)
-        std::fputs(platform::WideToUtf8(text).c_str(), stderr);
+        OutputDebugStringW(std::wstring(text));
 }
 
-void OutputDebugStringW(const std::wstring& text) { std::fputs(platform::WideToUtf8(text).c_str(), stderr); }
+void OutputDebugStringW(const std::wstring& text)
+{
+    // A debugger's output has no place in a school's terminal; the traces come only when asked for.
+    if (platform::DebugTracesWanted())
+        std::fputs(platform::WideToUtf8(text).c_str(), stderr);
+}

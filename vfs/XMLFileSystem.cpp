@@ -1,5 +1,6 @@
 // Path resolution, listing, editing and comparison of the pretend drive's DOM tree.
 #include "vfs/XMLFileSystem.h"
+#include "platform/Diagnostics.h"
 
 #include "vfs/XmlString.h"
 
@@ -110,7 +111,7 @@ XMLFileSystem::XMLFileSystem() : document(currentDocument)
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const std::span<const std::uint8_t> picture = platform::FindEmbeddedResource(kIconNames[i]);
         if (picture.empty())
-            OutputDebugStringW(std::wstring(L"The built-in icon ") + kIconNames[i] + L" is missing\n");
+            platform::Warn(std::wstring(L"The built-in icon ") + kIconNames[i] + L" is missing\n");
         // Registering a name that is already known only adds a reference to its texture.
         const unsigned slot = g_engine->LoadTextureFromMemory(kIconNames[i], picture.data(), picture.size());
         *slots[i] = slot < g_engine->SlotCount() ? slot : kNoIcon;
