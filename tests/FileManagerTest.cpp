@@ -633,3 +633,25 @@ TEST_F(FileManager, WindowLooksAsStored)
     ExpectFrameMatchesGolden("FileManagerWindow");
 }
 
+
+TEST_F(FileManager, RenameFieldClosedInThePassThatOpenedItGoesSafely)
+{
+    // F2 and a press elsewhere in one pass: the field commits and closes before it ever became live.
+    Click(IconOf(L"Весна.txt"));
+    const POINT elsewhere = Background();
+    PushKey(VK_F2, true);
+    PushKey(VK_F2, false);
+    PushMouseButton(kLeftButton, true, elsewhere.x, elsewhere.y);
+    PushMouseButton(kLeftButton, false, elsewhere.x, elsewhere.y);
+    Pass();
+    EXPECT_EQ(list->renameField, nullptr);
+    Passes(2);
+    EXPECT_FALSE(Item(L"Весна.txt").label->IsHidden());
+    EXPECT_EQ(Tree(), kStart);
+    // And the list goes on taking renames.
+    Click(IconOf(L"Весна.txt"));
+    Press(VK_F2);
+    TypeName("Лето.txt");
+    Press(VK_RETURN);
+    EXPECT_NE(Index(L"Лето.txt"), -1);
+}

@@ -35,6 +35,8 @@ public:
     virtual std::wstring GetParentPath();
     // The container's rectangle, then the grid laid out for the new width.
     bool SetRect(const RECT& r) override;
+    // Closes a rename field that has committed.
+    void Tick() override;
     // Places the items in 92 × 92 cells filling rows left to right, one cell's width kept free at the right,
     // and keeps the extent as the list's source rectangle.
     void Layout();
@@ -89,6 +91,8 @@ public:
     bool readOnly = false;
     // The open rename field, or null.
     IMEditBar* renameField = nullptr;
+    // A committed rename field waiting for the next tick to be closed.
+    IMEditBar* closingField = nullptr;
 
 private:
     // Input.

@@ -157,8 +157,19 @@ long IMvfs<XMLFileSystem>::CommitRename(unsigned index, const IMEvent& e)
     }
     if (index < entries.size())
         entries[index]->label->Show();
-    field->Close();
+    // The field is still inside its own focus handlers, and one opened in this very pass is not live yet (a
+    // container deletes such a child on the spot): it goes out of sight now and is closed at the next tick.
+    field->Hide();
+    closingField = field;
     return 0;
+}
+
+void IMvfs<XMLFileSystem>::Tick()
+{
+    if (IMEditBar* field = closingField) {
+        closingField = nullptr;
+        field->Close();
+    }
 }
 
 long IMvfs<XMLFileSystem>::NewFolder()
