@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build tree, unpacks it into a scratch root and checks that it is complete:
-# its dependencies, its files, the desktop entry and catalogue entry pass their validators, and the unpacked
-# program starts on a virtual display from an unrelated folder without complaining about anything missing.
+# Builds the Debian package from a build tree and checks an unpacked copy, because only that shows what a school's
+# computer really gets: its dependencies, its files, valid desktop and catalogue entries, and a program that starts
+# on a virtual display from an unrelated folder without missing anything.
 #   check_package.sh CPACK BUILD_DIR
 set -uo pipefail
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Renders the program icon (resource 500) at the desktop's icon sizes, from the same drawing as make_art.py.
+"""Renders the program icon (resource 500) at the desktop's icon sizes from make_art.py's drawing, so they match.
 
-The pictures go into a hicolor icon theme tree that is installed with the program, not embedded into it:
+Output, a hicolor theme tree installed beside the program rather than embedded into it:
     OUTPUT_DIR/hicolor/NxN/apps/ICON_ID.png  and  OUTPUT_DIR/hicolor/scalable/apps/ICON_ID.svg
 
 Usage: make_icons.py OUTPUT_DIR ICON_ID   (normally the repository's packaging/icons/ folder)
