@@ -5,6 +5,7 @@
 #   check_package.sh CPACK BUILD_DIR
 set -uo pipefail
 
+here=$(cd "$(dirname "$0")" && pwd)
 cpack=$1
 build=$(cd "$2" && pwd) || exit 1
 id=org.dorvelin.Exercise
@@ -71,6 +72,8 @@ chmod 700 "$tmp/runtime"
   unset SDL_VIDEODRIVER SDL_RENDER_DRIVER DISPLAY WAYLAND_DISPLAY
   export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data XDG_CACHE_HOME=$tmp/cache \
          XDG_CONFIG_DIRS=$tmp/xdg-etc XDG_RUNTIME_DIR=$tmp/runtime SDL_AUDIODRIVER=dummy
+  # A sanitized build checks for leaks at exit; those of the system's libraries are not the program's.
+  export LSAN_OPTIONS="suppressions=$here/lsan_system_libraries.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # The outer timeout only guards against a hung virtual display; the inner one ends the running program.
   timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" timeout 5 "$root/usr/bin/dorvelin"
 ) >"$tmp/out.log" 2>"$tmp/err.log"
