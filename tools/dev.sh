@@ -17,6 +17,9 @@ packages=(
   cups cups-client cups-filters ghostscript poppler-utils
   # The workbook test has the spreadsheet read the saved file back.
   libreoffice-calc-nogui
+  # The package test builds the Debian package (dpkg-shlibdeps reads the binary's libraries, found with file),
+  # starts the unpacked program on a virtual display and validates its desktop and catalogue entries.
+  dpkg-dev file xvfb xauth desktop-file-utils appstream
 )
 
 # Installed without what they merely recommend: LibreOffice recommends a second version of the Liberation fonts,

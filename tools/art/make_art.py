@@ -477,7 +477,8 @@ def make_directory_icon(r):
     r.svg("icons", "DefaultDirectoryIcon", 70, 64, body, "RGBA", defs=defs)
 
 
-def make_program_icon(r):
+def program_icon_drawing():
+    """The program icon as an SVG body and its defs, drawn in a 64 x 64 box."""
     body, defs = folder_shape(4, 7, 54, 50, 2.2)
     # A smile on the folder's front makes it the exercise's friendly mascot.
     body += ('<circle cx="23" cy="38" r="3" fill="%s"/><circle cx="40" cy="38" r="3" fill="%s"/>'
@@ -485,6 +486,11 @@ def make_program_icon(r):
              '<circle cx="18" cy="45" r="2.6" fill="#F39A8B" fill-opacity="0.7"/>'
              '<circle cx="45" cy="45" r="2.6" fill="#F39A8B" fill-opacity="0.7"/>'
              % (TEXT, TEXT, TEXT))
+    return body, defs
+
+
+def make_program_icon(r):
+    body, defs = program_icon_drawing()
     r.svg("icons", "500", 64, 64, body, "RGBA", defs=defs)
 
 
