@@ -11,12 +11,32 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <map>
+
 using boost::placeholders::_1;
 
 namespace {
 
 constexpr int kPictureLayer = 1000;
 constexpr int kBlinkMs = 500;
+
+// The blink timer each open help runs now, so that closing the help takes its timer along.
+std::map<IMDialogBase<IMEmptyView>*, int>& BlinkTimers()
+{
+    static std::map<IMDialogBase<IMEmptyView>*, int> timers;
+    return timers;
+}
+
+long StopBlinking(IMDialogBase<IMEmptyView>* owner)
+{
+    const auto it = BlinkTimers().find(owner);
+    if (it == BlinkTimers().end())
+        return 0;
+    if (IMRootControl* root = owner->Root())
+        root->RemoveTimer(it->second);
+    BlinkTimers().erase(it);
+    return 0;
+}
 
 long StopSound(std::uint32_t id)
 {
@@ -54,6 +74,8 @@ long IMApp<App>::ShowHelp(Dialog* dialog, bool withNarration, bool withPictures)
     }
     const int id = window->AddTimer(kBlinkMs);
     window->ConnectTimer(id, boost::bind(&BlinkStep, id, space, dialog));
+    BlinkTimers()[dialog] = id;
+    dialog->ConnectClosing(boost::bind(&StopBlinking, dialog));
     window->ConnectKeyDown(boost::bind(&CloseOnSpace, _1, dialog, &instructionShowing));
     return 0;
 }
@@ -72,5 +94,7 @@ long BlinkStep(int timerId, IMControl* control, IMDialogBase<IMEmptyView>* owner
         control->Hide();
     const int next = root->AddTimer(kBlinkMs);
     root->ConnectTimer(next, boost::bind(&BlinkStep, next, control, owner));
+    if (const auto it = BlinkTimers().find(owner); it != BlinkTimers().end())
+        it->second = next;
     return 0;
 }

@@ -19,6 +19,7 @@ public:
     long RemoveTimer(int id);
     IMConnection ConnectTimer(int id, const EventSignal::slot_type& handler);
     bool HasTimers() const { return !timers.empty(); }
+    std::size_t TimerCount() const { return timers.size(); }
     // Fires every due timer once; run by the message loop after drawing.
     void FireDueTimers();
     // Milliseconds until the next timer falls due (0 when one is due now), or -1 without timers.

@@ -133,7 +133,25 @@ TEST_F(ExerciseSequence, HelpFollowsTheVideoAndSpaceEndsIt)
     Press(VK_SPACE);
     EXPECT_NE(TaskScreen(), nullptr);
     EXPECT_FALSE(app->instructionShowing);
-    Wait(1200);   // the last blink timer finds nothing to change
+    Wait(1200);   // no blink changes anything any more
+
+    // An instruction opened by F1 in the task takes its blink timer along when a key closes it.
+    const std::size_t timers = window->TimerCount();
+    Press(VK_F1);
+    bar = nullptr;
+    for (int t = 0; t < 600 && !bar; ++t) {
+        Wait(200, 100);
+        bar = Find<IMStaticPictureBase<IMTextureView>>([](IMStaticPictureBase<IMTextureView>* p) {
+            const TextureEntry* e = g_engine->Entry(static_cast<unsigned>(p->GetTexture()));
+            return p->HasTexture() && e && e->name == L"KEYSPACE";
+        });
+    }
+    ASSERT_NE(bar, nullptr);
+    Wait(1100);
+    Press('Q');
+    Passes(2);
+    EXPECT_FALSE(app->instructionShowing);
+    EXPECT_EQ(window->TimerCount(), timers) << "no timer is left behind by the closed help";
 }
 
 TEST_F(ExerciseSequence, RowsAndTheResultsScreen)
