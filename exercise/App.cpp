@@ -46,13 +46,6 @@ XmlDocument ParseTree(const wchar_t* name, const wchar_t* bufferName)
     return std::move(parsed.document);
 }
 
-long StopSound(std::uint32_t id)
-{
-    if (g_engine)
-        g_engine->Sound().StopSound(id);
-    return 0;
-}
-
 // Any button message on an explorer window brings it above the other.
 long Raise(IMDialogBase<IMEmptyView>* screen, IMControl* front, IMControl* back)
 {
@@ -103,7 +96,7 @@ long App::ShowInstruction(Dialog* dialog)
     const RECT r = dialog->GetRect();
     video->SetRect(RECT{0, 0, r.right - r.left, r.bottom - r.top});
     video->Start();
-    dialog->ConnectClosing(boost::bind(&StopSound, narration));
+    dialog->ConnectClosing(boost::bind(&StopSoundOf, narration));
     return 0;
 }
 

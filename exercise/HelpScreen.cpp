@@ -38,13 +38,6 @@ long StopBlinking(IMDialogBase<IMEmptyView>* owner)
     return 0;
 }
 
-long StopSound(std::uint32_t id)
-{
-    if (g_engine)
-        g_engine->Sound().StopSound(id);
-    return 0;
-}
-
 }
 
 long IMApp<App>::ShowHelp(Dialog* dialog, bool withNarration, bool withPictures)
@@ -52,7 +45,7 @@ long IMApp<App>::ShowHelp(Dialog* dialog, bool withNarration, bool withPictures)
     if (withNarration && g_engine) {
         CSoundSystem& sound = g_engine->Sound();
         const std::uint32_t id = sound.OpenBuiltInSound(L"ENDHELPSOUND");
-        dialog->ConnectClosing(boost::bind(&StopSound, id));
+        dialog->ConnectClosing(boost::bind(&StopSoundOf, id));
         sound.PlaySound(id);
         if (!withPictures) {
             // The help then ends with its narration.

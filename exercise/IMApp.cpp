@@ -265,6 +265,13 @@ long RestoreCursorCount(bool* flag, int n)
     return 0;
 }
 
+long StopSoundOf(std::uint32_t id)
+{
+    if (g_engine)
+        g_engine->Sound().StopSound(id);
+    return 0;
+}
+
 long ScrollTextTo(int position, IMControl* control)
 {
     RECT r = control->GetRect();

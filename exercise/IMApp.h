@@ -130,3 +130,5 @@ long CloseOnAnyKey(IMDialogBase<IMEmptyView>* dialog, bool* flag);
 long RestoreCursorCount(bool* flag, int n);
 long BlinkStep(int timerId, IMControl* control, IMDialogBase<IMEmptyView>* owner);
 long ScrollTextTo(int position, IMControl* control);
+// Stops the engine's sound stream `id`; bound to a screen's closing so that its narration ends with it.
+long StopSoundOf(std::uint32_t id);

@@ -38,9 +38,7 @@ long IMApp<App>::ShowResults()
 {
     Dialog* screen = CreateDialog(window, 0, 0, window->Width(), window->Height());
     const int width = screen->Width();
-    screen->CreatePicture(0, 0, L"DefaultBackGround")->SetRect(screen->GetRect());
-    CentreText(AddText(screen, CategoryCaption(), 14), width, 10);
-    CentreText(AddText(screen, CourseTitle(), 18, true), width, 35);
+    AddScreenHeader(screen, CategoryCaption(), CourseTitle());
     CentreText(AddText(screen, L"ЗАДАНИЕ ВЫПОЛНЕНО", 24), width, 150);
     AddText(screen, L"Номер ЦОР:", 18, true, 30, 250);
     AddText(screen, resourceNumber, 18, false, 135, 250);

@@ -50,10 +50,7 @@ void AddDescription(IMDialogBase<IMEmptyView>* screen, const std::wstring& descr
 long IMApp<App>::ShowStartScreen()
 {
     Dialog* screen = CreateDialog(window, 0, 0, window->Width(), window->Height());
-    const int width = screen->Width();
-    screen->CreatePicture(0, 0, L"DefaultBackGround")->SetRect(screen->GetRect());
-    CentreText(AddText(screen, CategoryCaption(), 14), width, 10);
-    CentreText(AddText(screen, CourseTitle(), 18, true), width, 35);
+    AddScreenHeader(screen, CategoryCaption(), CourseTitle());
     AddText(screen, L"Номер ЦОР:", 18, true, 30, 115);
     AddText(screen, resourceNumber, 18, false, 135, 115);
     AddText(screen, L"Название:", 18, true, 30, 152);

@@ -5,6 +5,7 @@
 #include "support/FileListPlay.h"
 #include "support/GoldenFrame.h"
 #include "support/HeadlessProgram.h"
+#include "support/InputPlay.h"
 #include "vfs/IMFileViewDialog.h"
 #include "vfs/SafeXmlParser.h"
 
@@ -35,7 +36,7 @@ constexpr char kDrive[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 const std::wstring kStart = L"C:{Времена года{Зима.jpg Лето{}} Музыка{} Бабочка.jpg Вертолет.wav Весна.txt Зима.jpg}";
 
-class FileManager : public FileListPlay<HeadlessProgram> {
+class FileManager : public FileListPlay<InputPlay<HeadlessProgram>> {
 protected:
     void SetUp() override
     {
@@ -58,48 +59,9 @@ protected:
     IMvfs<XMLFileSystem>* FileList() override { return list; }
     std::wstring Tree() { return TreeText(drive.Root()); }
 
-    static POINT Centre(IMControl* control)
-    {
-        const RECT r = control->GetRect();
-        return Screen(control->GetParent(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
     // A point on the list's white background, below the items.
     POINT Background() { return Screen(list, 300, 250); }
 
-    void Move(POINT p)
-    {
-        PushMouseMove(p.x, p.y);
-        Pass();
-    }
-    void Button(int button, bool down, POINT p)
-    {
-        PushMouseButton(button, down, p.x, p.y);
-        Pass();
-    }
-    // A press and release at one point, far enough in time from the last one not to make a double click.
-    void Click(POINT p, int button = kLeftButton)
-    {
-        clock->AdvanceMs(1000);
-        Move(p);
-        Button(button, true, p);
-        Button(button, false, p);
-    }
-    void Key(UINT key, bool down)
-    {
-        PushKey(key, down);
-        Pass();
-    }
-    void Press(UINT key)
-    {
-        Key(key, true);
-        Key(key, false);
-    }
-    void Ctrl(UINT key)
-    {
-        Key(VK_CONTROL, true);
-        Press(key);
-        Key(VK_CONTROL, false);
-    }
     std::map<std::wstring, bool> Enabled(IMMenu* menu)
     {
         std::map<std::wstring, bool> rows;
@@ -188,9 +150,9 @@ TEST_F(FileManager, ClicksAndCtrlClicksSelect)
     CtrlClick(IconOf(L"Музыка"));
     clock->AdvanceMs(1000);
     Move(IconOf(L"Весна.txt"));
-    Button(kLeftButton, true, IconOf(L"Весна.txt"));
+    PointerButton(kLeftButton, true, IconOf(L"Весна.txt"));
     EXPECT_EQ(Selected().size(), 3u);
-    Button(kLeftButton, false, IconOf(L"Весна.txt"));
+    PointerButton(kLeftButton, false, IconOf(L"Весна.txt"));
     EXPECT_EQ(Selected(), Names{L"Весна.txt"});
     // A plain click on the background clears it; keys other than the commands' do nothing.
     Click(Background());
@@ -208,25 +170,25 @@ TEST_F(FileManager, BandSelectsWhatItTouchesAndCtrlBandInverts)
     const POINT anchor = Screen(list, second.right + 10, second.bottom + 50);
     clock->AdvanceMs(1000);
     Move(anchor);
-    Button(kLeftButton, true, anchor);
+    PointerButton(kLeftButton, true, anchor);
     EXPECT_FALSE(list->bandRect->IsHidden());
     Move(Screen(list, first.left + 10, first.top + 10));
     EXPECT_EQ(Selected(), (Names{L"Бабочка.jpg", L"Вертолет.wav"}));
     Move(Screen(list, second.left + 10, second.top + 10));
     EXPECT_EQ(Selected(), Names{L"Вертолет.wav"});
-    Button(kLeftButton, false, Screen(list, second.left + 10, second.top + 10));
+    PointerButton(kLeftButton, false, Screen(list, second.left + 10, second.top + 10));
     EXPECT_TRUE(list->bandRect->IsHidden());
 
     // With Ctrl: the selected second and the unselected first swap, and come back when the band leaves.
     Key(VK_CONTROL, true);
     clock->AdvanceMs(1000);
     Move(anchor);
-    Button(kLeftButton, true, anchor);
+    PointerButton(kLeftButton, true, anchor);
     Move(Screen(list, first.left + 10, first.top + 10));
     EXPECT_EQ(Selected(), Names{L"Бабочка.jpg"});
     Move(anchor);
     EXPECT_EQ(Selected(), Names{L"Вертолет.wav"});
-    Button(kLeftButton, false, anchor);
+    PointerButton(kLeftButton, false, anchor);
     Key(VK_CONTROL, false);
 }
 
@@ -250,11 +212,11 @@ TEST_F(FileManager, FirstButtonDragMovesOntoAFolderOnly)
     const POINT grip = LabelOf(L"Музыка");
     clock->AdvanceMs(1000);
     Move(grip);
-    Button(kLeftButton, true, grip);
+    PointerButton(kLeftButton, true, grip);
     Move(POINT{grip.x + 1, grip.y});
     Move(POINT{grip.x + 40, grip.y + 20});
     EXPECT_EQ(Item(L"Музыка").icon->GetColour(), 0x808080FFu) << "dragged items are dimmed";
-    Button(kLeftButton, false, POINT{grip.x + 40, grip.y + 20});
+    PointerButton(kLeftButton, false, POINT{grip.x + 40, grip.y + 20});
     EXPECT_EQ(Tree(), kStart);
     EXPECT_EQ(Item(L"Музыка").icon->GetPosition().x, home.x);
     EXPECT_EQ(Item(L"Музыка").icon->GetPosition().y, home.y);

@@ -18,19 +18,6 @@ constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Print
 
 class ResultsPanels : public ExerciseProgram {
 protected:
-    // Types the name, skips the instruction and closes the three tasks, up to the results screen.
-    void ToResults(const std::string& name)
-    {
-        Type(name);
-        Press(VK_RETURN);
-        Press(VK_ESCAPE);
-        for (int task = 1; task <= 3; ++task) {
-            ASSERT_NE(TaskScreen(), nullptr) << task;
-            TaskScreen()->Close();
-            Pass();
-        }
-        ASSERT_NE(Text(L"ЗАДАНИЕ ВЫПОЛНЕНО"), nullptr);
-    }
     template <class Panel>
     Panel* Open()
     {
@@ -42,7 +29,7 @@ protected:
 
 TEST_F(ResultsPanels, SaveAsStartsOnTheWorkbookAndWritesWhereItIsTold)
 {
-    ToResults("Мила");
+    ToResultsClosingTheTasks("Мила");
     Click(Button(L"SaveAsButton"));
     IMSaveAsDialog* panel = Open<IMSaveAsDialog>();
     ASSERT_NE(panel, nullptr);
@@ -63,9 +50,7 @@ TEST_F(ResultsPanels, SaveAsStartsOnTheWorkbookAndWritesWhereItIsTold)
     ASSERT_NE(panel, nullptr);
     const fs::path elsewhere = resultsFolder / "копия.xls";
     Click(panel->pathField);
-    for (std::size_t n = panel->GetPath().size(); n > 0; --n)
-        Press(VK_BACK);
-    Type(elsewhere.string());
+    Retype(panel->pathField, elsewhere.string());
     Click(panel->submitButton);
     Pass();
     ASSERT_TRUE(fs::exists(elsewhere));
@@ -83,7 +68,7 @@ TEST_F(ResultsPanels, PrinterPanelListsTheServersPrintersAndPrintsTheReportOnThe
     for (const char* name : {"Kabinet1", "Kabinet2", "Kabinet3"})
         ASSERT_EQ(cups.AddPrinter(name, kPdfDriver), "");
     ASSERT_EQ(cups.SetDefault("Kabinet2"), "");
-    ToResults("Петя");
+    ToResultsClosingTheTasks("Петя");
 
     Click(Button(L"PrintButton"));
     IMSelectPrinterDialog* panel = Open<IMSelectPrinterDialog>();

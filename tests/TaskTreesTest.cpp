@@ -2,6 +2,7 @@
 #include "platform/EmbeddedResources.h"
 #include "vfs/SafeXmlParser.h"
 #include "vfs/XmlString.h"
+#include "support/TreeText.h"
 
 #include <xercesc/dom/DOMNode.hpp>
 
@@ -11,25 +12,6 @@
 #include <string_view>
 
 namespace {
-
-// The tree in one line: a folder as name{children}, a file by its name; any other tag shows as tag:name.
-std::wstring Dump(const xercesc::DOMElement* element)
-{
-    const std::wstring tag = FromXmlString(element->getTagName());
-    std::wstring out = (tag == L"Folder" || tag == L"File" ? L"" : tag + L":") +
-        FromXmlString(element->getAttribute(u"Name"));
-    if (tag != L"Folder")
-        return out;
-    out += L"{";
-    bool first = true;
-    for (xercesc::DOMNode* child = element->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
-            continue;
-        out += (first ? L"" : L" ") + Dump(static_cast<xercesc::DOMElement*>(child));
-        first = false;
-    }
-    return out + L"}";
-}
 
 // UTF-8, so that a failure shows the names as letters.
 std::string Utf8(const std::wstring& text)
@@ -80,6 +62,6 @@ TEST(TaskTrees, EachTreeDeclaresWindows1251AndGivesItsDrive)
         EXPECT_EQ(text.substr(0, kDeclaration.size()), kDeclaration);
         const XmlParseResult result = SafeXmlParser().ParseMemory(bytes, L"BeginXML");
         ASSERT_TRUE(result.document) << std::string(result.error.begin(), result.error.end());
-        EXPECT_EQ(Utf8(Dump(result.document.Root())), Utf8(c.dump));
+        EXPECT_EQ(Utf8(TreeText(result.document.Root())), Utf8(c.dump));
     }
 }

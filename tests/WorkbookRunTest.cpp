@@ -12,20 +12,6 @@ namespace fs = std::filesystem;
 class WorkbookRun : public ExerciseProgram {
 protected:
     fs::path ResultsFile() const { return resultsFolder / "03862 Упражнение «Дорвелин».xls"; }
-
-    // Types the name, skips the instruction and finishes the three tasks, up to the results screen.
-    void PlayThrough(const std::string& name)
-    {
-        Type(name);
-        Press(VK_RETURN);
-        Press(VK_ESCAPE);
-        for (int task = 1; task <= 3; ++task) {
-            ASSERT_NE(TaskScreen(), nullptr) << task;
-            TaskScreen()->Close();
-            Pass();
-        }
-        ASSERT_NE(Text(L"ЗАДАНИЕ ВЫПОЛНЕНО"), nullptr);
-    }
 };
 
 TEST_F(WorkbookRun, LeavingByAButtonSavesTheRun)
@@ -37,7 +23,7 @@ TEST_F(WorkbookRun, LeavingByAButtonSavesTheRun)
             TearDown();
             SetUp();
         }
-        PlayThrough("Мила \"М\"");
+        ToResultsClosingTheTasks("Мила \"М\"");
         EXPECT_FALSE(fs::exists(ResultsFile())) << "nothing is saved before leaving";
         for (const std::wstring& button : buttons) {
             Click(Button(button));
@@ -59,7 +45,7 @@ TEST_F(WorkbookRun, LeavingByAButtonSavesTheRun)
 
 TEST_F(WorkbookRun, AltF4SavesNothing)
 {
-    PlayThrough("Мила");
+    ToResultsClosingTheTasks("Мила");
     Key(VK_MENU, true);
     Key(VK_F4, true);
     App::ReleaseInstance();
@@ -68,7 +54,7 @@ TEST_F(WorkbookRun, AltF4SavesNothing)
 
 TEST_F(WorkbookRun, WithoutANameThereIsNoWorkbook)
 {
-    PlayThrough("");
+    ToResultsClosingTheTasks("");
     EXPECT_EQ(app->workbook, nullptr);
     EXPECT_FALSE(Button(L"PrintButton")->IsEnabled());
     EXPECT_FALSE(Button(L"SaveAsButton")->IsEnabled());

@@ -4,6 +4,7 @@
 #include "support/HeadlessProgram.h"
 #include "vfs/SafeXmlParser.h"
 #include "vfs/XmlString.h"
+#include "support/TreeText.h"
 
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -67,25 +68,6 @@ const wchar_t kDrive[] = LR"(<Folder Name = "C:">
 
 const wchar_t kDriveDump[] =
     L"C:{A{B{Глубоко.txt} Внутри.png} B{} Лето.jpg Времена года{} Звук.WAV txt Точка. Note:Весна.gif Песня.Осень.mp3}";
-
-// The tree in one line: a folder as name{children}, a "File" by its name, another tag as tag:name.
-std::wstring Dump(const xercesc::DOMElement* element)
-{
-    const std::wstring tag = FromXmlString(element->getTagName());
-    std::wstring out = (tag == L"Folder" || tag == L"File" ? L"" : tag + L":") +
-        FromXmlString(element->getAttribute(u"Name"));
-    if (tag != L"Folder")
-        return out;
-    out += L"{";
-    bool first = true;
-    for (xercesc::DOMNode* child = element->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        if (child->getNodeType() != xercesc::DOMNode::ELEMENT_NODE)
-            continue;
-        out += (first ? L"" : L" ") + Dump(static_cast<xercesc::DOMElement*>(child));
-        first = false;
-    }
-    return out + L"}";
-}
 
 std::string Narrow(const std::wstring& text)
 {
@@ -181,10 +163,10 @@ TEST(XMLFileSystem, LookUp)
     for (const Case& c : cases) {
         SCOPED_TRACE(Narrow(c.path));
         const xercesc::DOMElement* folder = fs.FindFolder(c.path);
-        EXPECT_EQ(folder ? Dump(folder) : L"", c.folder);
+        EXPECT_EQ(folder ? TreeText(folder) : L"", c.folder);
         EXPECT_EQ(fs.FolderExists(c.path), !c.folder.empty());
         const xercesc::DOMElement* item = fs.FindItem(c.path);
-        EXPECT_EQ(item ? Dump(item) : L"", c.item);
+        EXPECT_EQ(item ? TreeText(item) : L"", c.item);
     }
 }
 
@@ -355,7 +337,7 @@ TEST_F(XMLFileSystemIcons, Edits)
             }
             EXPECT_EQ(done, step.succeeds);
         }
-        EXPECT_EQ(Narrow(Dump(drive.document.Root())), Narrow(c.after.empty() ? kDriveDump : c.after));
+        EXPECT_EQ(Narrow(TreeText(drive.document.Root())), Narrow(c.after.empty() ? kDriveDump : c.after));
     }
 }
 

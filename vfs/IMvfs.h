@@ -121,6 +121,8 @@ private:
     // A pointer position carried by the list's own events, in the list's coordinates.
     POINT Local(const IMMouseEvent& e);
     std::wstring NameOf(unsigned index) const;
+    // The clipboard takes the selected items' names and the current folder, for copying or for moving.
+    void TakeSelection(int forCopy);
     void AttachEntry(FileEntry& entry);
     // Hands item `index`'s controls back, drops its entry and renumbers the selection after it.
     void RemoveFromDisplay(std::size_t position);

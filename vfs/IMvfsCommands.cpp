@@ -16,15 +16,19 @@ constexpr wchar_t kNewFolderName[] = L"Новая папка";
 
 }
 
-long IMvfs<XMLFileSystem>::Copy()
+void IMvfs<XMLFileSystem>::TakeSelection(int forCopy)
 {
-    if (readOnly)
-        return 0;
-    clipboardIsCopy = 1;
+    clipboardIsCopy = forCopy;
     clipboardFolder = currentPath;
     clipboardNames.clear();
     for (unsigned index : selection)
         clipboardNames.push_back(NameOf(index));
+}
+
+long IMvfs<XMLFileSystem>::Copy()
+{
+    if (!readOnly)
+        TakeSelection(1);
     return 0;
 }
 
@@ -32,13 +36,9 @@ long IMvfs<XMLFileSystem>::Cut()
 {
     if (readOnly)
         return 0;
-    clipboardIsCopy = 0;
-    clipboardFolder = currentPath;
-    clipboardNames.clear();
-    for (unsigned index : selection) {
-        clipboardNames.push_back(NameOf(index));
+    TakeSelection(0);
+    for (unsigned index : selection)
         SetLook(index, kDimmed);
-    }
     return 0;
 }
 

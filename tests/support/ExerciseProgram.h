@@ -13,6 +13,7 @@
 #include "gui/IMTextView.h"
 #include "platform/Headless.h"
 #include "platform/Window.h"
+#include "InputPlay.h"
 #include "PngFiles.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,8 @@
 #include <tuple>
 #include <vector>
 
-class ExerciseProgram : public testing::Test {
+// The program's run: its start, its loop passes, its clock, and finding what is on screen.
+class ExerciseRun : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -109,60 +111,6 @@ protected:
             [&](IMStaticPictureBase<IMTextView>* t) { return t->GetText() == text; });
     }
 
-    // Screen position of a control's centre.
-    static POINT Centre(IMControl* control)
-    {
-        const RECT r = control->GetRect();
-        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-        for (IMControl* c = control->GetParent(); c && c->GetParent(); c = c->GetParent()) {
-            p.x += c->GetRect().left;
-            p.y += c->GetRect().top;
-        }
-        return p;
-    }
-
-    // Input, each step followed by a pass.
-    void Move(POINT p)
-    {
-        platform::headless::PushMouseMove(p.x, p.y);
-        Pass();
-    }
-    void Click(POINT p, int button = 1)
-    {
-        clock->AdvanceMs(700);   // never the second press of a double click
-        Move(p);
-        platform::headless::PushMouseButton(button, true, p.x, p.y);
-        Pass();
-        platform::headless::PushMouseButton(button, false, p.x, p.y);
-        Pass();
-    }
-    void Click(IMControl* control)
-    {
-        ASSERT_NE(control, nullptr);
-        Click(Centre(control));
-    }
-    void Key(UINT key, bool down)
-    {
-        platform::headless::PushKey(key, down);
-        Pass();
-    }
-    void Press(UINT key)
-    {
-        Key(key, true);
-        Key(key, false);
-    }
-    void Ctrl(UINT key)
-    {
-        Key(VK_CONTROL, true);
-        Press(key);
-        Key(VK_CONTROL, false);
-    }
-    void Type(const std::string& utf8)
-    {
-        platform::headless::PushText(utf8);
-        Pass();
-    }
-
     // The running task screen, or null.
     IMDialogBase<IMEmptyView>* TaskScreen() const { return app->currentTaskScreen; }
 
@@ -181,4 +129,21 @@ protected:
     IMWindow* window = nullptr;
     std::vector<std::tuple<std::wstring, std::wstring, std::wstring>> rows;
     std::filesystem::path resultsFolder;
+};
+
+class ExerciseProgram : public InputPlay<ExerciseRun> {
+protected:
+    // Types the name, skips the instruction and closes the three task screens, up to the results screen.
+    void ToResultsClosingTheTasks(const std::string& name)
+    {
+        Type(name);
+        Press(VK_RETURN);
+        Press(VK_ESCAPE);
+        for (int task = 1; task <= 3; ++task) {
+            ASSERT_NE(TaskScreen(), nullptr) << task;
+            TaskScreen()->Close();
+            Pass();
+        }
+        ASSERT_NE(Text(L"ЗАДАНИЕ ВЫПОЛНЕНО"), nullptr);
+    }
 };
