@@ -353,10 +353,19 @@ ReportWorkbook::ReportWorkbook(const std::wstring& path, const std::wstring& she
         Complain(Shown(this->path) + ": the workbook's path can't be used");
     } else {
         WorkbookLock lock(*file);
-        if (!lock.Held())
-            Complain(lock.Error() + "; the workbook starts empty here");
-        else
+        if (lock.Held()) {
             read = Current(*file, this->path);
+        } else {
+            // Without the claim nothing may be moved aside; but the file is only ever replaced whole, so it
+            // can still be read for the student's earlier rows (a read-only folder, a lock held too long).
+            Loaded loaded = Load(*file, this->path);
+            if (loaded.found == Found::Workbook) {
+                read = std::move(loaded.document);
+                Complain(lock.Error() + "; the workbook is read without it");
+            } else {
+                Complain(lock.Error() + "; the workbook starts empty here");
+            }
+        }
     }
     document = read ? std::move(*read) : ParseTemplate();
     sheet = SheetNamed(document.get(), this->sheetName);

@@ -1,0 +1,209 @@
+// The results file under a hostile file system: a folder that turns read-only, a disk that fills up, and
+// a program killed at random moments of many saves. The file on disk is always a whole workbook, the
+// person is told what was not saved, and no earlier row is lost.
+#include "exercise/ReportWorkbook.h"
+#include "exercise/WorkbookLock.h"
+#include "support/WorkbookFiles.h"
+
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <random>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+class ResultsFileFault : public WorkbookFolder {
+protected:
+    void TearDown() override
+    {
+        if (mounted)
+            umount2(folder.c_str(), MNT_DETACH);
+        else
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+        WorkbookFolder::TearDown();
+    }
+
+    // Puts a fresh tmpfs with `options` over the test's folder, inside a mount namespace of this thread's
+    // own so that nothing of it outlives the process; false where this process may not mount.
+    bool MountScratch(const std::string& options)
+    {
+        static const bool ownNamespace =
+            geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        mounted = ownNamespace && mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return mounted;
+    }
+    bool Remount(unsigned long flags, const std::string& options)
+    {
+        return mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | flags, options.c_str()) == 0;
+    }
+
+    // Makes the folder unwritable: a read-only mount as root (whom permission bits do not stop), else the
+    // permission bits. Empty when done, else why it could not be.
+    std::string MakeReadOnly()
+    {
+        if (mounted)
+            return Remount(MS_RDONLY, "size=1m") ? "" : std::string("remounting read-only failed: ") + std::strerror(errno);
+        if (geteuid() == 0)
+            return "running as root without a mount of its own, where permission bits do not stop writing";
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        return "";
+    }
+    void MakeWritable()
+    {
+        if (mounted)
+            ASSERT_TRUE(Remount(0, "size=1m")) << std::strerror(errno);
+        else
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    }
+
+    // Saves with standard error captured; the messages.
+    static std::string SaveTelling(ReportWorkbook& workbook, bool& saved)
+    {
+        testing::internal::CaptureStderr();
+        saved = workbook.Save(L"");
+        return testing::internal::GetCapturedStderr();
+    }
+
+    bool mounted = false;
+};
+
+TEST_F(ResultsFileFault, AFolderThatTurnsReadOnlyKeepsTheFileAndTheRowsUntilItIsWritableAgain)
+{
+    if (geteuid() == 0)
+        MountScratch("size=1m");   // as root the read-only state comes from the mount
+    {
+        ReportWorkbook earlier(File(L"r.xls"), L"Мила");
+        earlier.AddRow(L"a", L"1", L"Number");
+        ASSERT_TRUE(earlier.Save(L""));
+    }
+    const std::string before = Bytes(folder / "r.xls");
+    ReportWorkbook workbook(File(L"r.xls"), L"Мила");
+    workbook.AddRow(L"b", L"2", L"Number");
+
+    if (const std::string why = MakeReadOnly(); !why.empty())
+        GTEST_SKIP() << why;
+    bool saved = true;
+    const std::string messages = SaveTelling(workbook, saved);
+    EXPECT_FALSE(saved);
+    EXPECT_THAT(messages, HasSubstr("the workbook is not saved")) << "the person is told";
+    EXPECT_EQ(Bytes(folder / "r.xls"), before);
+
+    // Opening while the folder is read-only still shows the earlier rows.
+    testing::internal::CaptureStderr();
+    const ReportWorkbook reader(File(L"r.xls"), L"Мила");
+    testing::internal::GetCapturedStderr();
+    EXPECT_THAT(WorkbookFolder::Read(reader.Sheet()).rows, testing::ElementsAre(L"a|1|Number"));
+
+    MakeWritable();
+    ASSERT_TRUE(workbook.Save(L""));
+    EXPECT_THAT(Sheets(folder / "r.xls")[0].rows, testing::ElementsAre(L"a|1|Number", L"b|2|Number"));
+    EXPECT_THAT(Entries(), testing::ElementsAre("r.xls"));
+}
+
+TEST_F(ResultsFileFault, AFullDiskKeepsTheOldFileAndNothingHalfWrittenAndTheRowsForLater)
+{
+    if (!MountScratch("size=64k"))
+        GTEST_SKIP() << "no tmpfs of its own can be mounted here; the injected write failure of the workbook's "
+                        "own test stands for a full disk";
+    {
+        ReportWorkbook earlier(File(L"r.xls"), L"Мила");
+        earlier.AddRow(L"a", L"1", L"Number");
+        ASSERT_TRUE(earlier.Save(L""));
+    }
+    const std::string before = Bytes(folder / "r.xls");
+    ReportWorkbook workbook(File(L"r.xls"), L"Мила");
+    // Far more than the 64 KiB the disk has room for.
+    for (int i = 0; i < 2000; ++i)
+        workbook.AddRow(L"Время начала работы с упражнением", std::to_wstring(i), L"Number");
+
+    bool saved = true;
+    const std::string messages = SaveTelling(workbook, saved);
+    EXPECT_FALSE(saved);
+    EXPECT_THAT(messages, HasSubstr("the workbook is not saved"));
+    EXPECT_THAT(messages, HasSubstr(std::strerror(ENOSPC)));
+    EXPECT_EQ(Bytes(folder / "r.xls"), before);
+    EXPECT_THAT(Entries(), testing::ElementsAre("r.xls")) << "no temporary file or lock is left behind";
+
+    // Room again: the next save brings every row.
+    ASSERT_TRUE(Remount(0, "size=4m")) << std::strerror(errno);
+    ASSERT_TRUE(workbook.Save(L""));
+    const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_EQ(sheets[0].rows.size(), 2001u);
+    EXPECT_EQ(sheets[0].rows.front(), L"a|1|Number");
+    EXPECT_EQ(sheets[0].rows.back(), L"Время начала работы с упражнением|1999|Number");
+}
+
+TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessThanAWholeWorkbook)
+{
+    const std::wstring file = File(L"r.xls");
+    // A killed program's lock is waited out quickly here; the children inherit this.
+    const auto stale = WorkbookLock::staleAfter;
+    WorkbookLock::staleAfter = std::chrono::milliseconds(100);
+    std::mt19937 random(20261231);
+    std::uniform_int_distribution<int> delayUs(0, 250000);
+    int confirmed = 0;   // rows whose save a child reported done
+    for (int round = 0; round < 15; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const int first = confirmed;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(pipeEnds[0]);
+            // Waiting out the lock of the child killed before is expected; its notes would only clutter.
+            std::freopen("/dev/null", "w", stderr);
+            // Each save adds the next row number; a save the parent hears of is on disk.
+            ReportWorkbook workbook(file, L"Мила");
+            for (int row = first;; ++row) {
+                workbook.AddRow(L"row", std::to_wstring(row), L"Number");
+                if (!workbook.Save(L""))
+                    _exit(3);
+                if (write(pipeEnds[1], &row, sizeof row) != sizeof row)
+                    _exit(4);
+            }
+        }
+        close(pipeEnds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
+        int row = 0;
+        while (read(pipeEnds[0], &row, sizeof row) == sizeof row)
+            confirmed = row + 1;
+        close(pipeEnds[0]);
+
+        if (!fs::exists(folder / "r.xls")) {
+            ASSERT_EQ(confirmed, 0) << "saves were reported, yet no file";
+            continue;
+        }
+        // Whole, and holding every confirmed row in order; one more may have reached the disk unheard.
+        const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
+        ASSERT_EQ(sheets.size(), 1u);
+        const std::vector<std::wstring>& rows = sheets[0].rows;
+        ASSERT_GE(rows.size(), static_cast<std::size_t>(confirmed));
+        ASSERT_LE(rows.size(), static_cast<std::size_t>(confirmed) + 1);
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i], L"row|" + std::to_wstring(i) + L"|Number");
+        confirmed = static_cast<int>(rows.size());
+    }
+    WorkbookLock::staleAfter = stale;
+    EXPECT_GT(confirmed, 15) << "the kills came too early to test anything";
+}
+
+}
