@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/KeyMap.h"
 #include "platform/SdlRenderDevice.h"
+#include "platform/SoundOutput.h"
 #include "platform/TextEncoding.h"
 
 namespace platform {
@@ -43,6 +44,15 @@ void EventTranslator::Translate(const SDL_Event& event, HWND target)
         SdlRenderDevice::MarkAllLost();
         if (target)
             m_queue.PostPaint(target);
+        return;
+    }
+    // Capture devices are none of the program's business.
+    if (event.type == SDL_AUDIODEVICEREMOVED && !event.adevice.iscapture) {
+        SoundOutput::DeviceRemoved(event.adevice.which);
+        return;
+    }
+    if (event.type == SDL_AUDIODEVICEADDED && !event.adevice.iscapture) {
+        SoundOutput::DeviceAdded();
         return;
     }
     if (!target)

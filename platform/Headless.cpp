@@ -242,4 +242,13 @@ void PushDeviceReset()
     Push(event);
 }
 
+void PushAudioDeviceAdded()
+{
+    SDL_Event event{};
+    event.type = SDL_AUDIODEVICEADDED;
+    event.adevice.which = 0;
+    event.adevice.iscapture = 0;
+    Push(event);
+}
+
 }

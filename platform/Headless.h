@@ -53,5 +53,8 @@ enum class WindowEvent { Close, Minimize, Restore, Hide, Show, Expose, Leave };
 void PushWindowEvent(WindowEvent event);
 // SDL's report that the renderer lost its device (a display reset, a driver restart).
 void PushDeviceReset();
+// SDL's report that an audio output device appeared (a headset plugged in again); the disk driver makes no
+// such reports itself. The file the disk driver writes to is read from SDL_DISKAUDIOFILE when it opens.
+void PushAudioDeviceAdded();
 
 }

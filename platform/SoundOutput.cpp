@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -18,6 +20,40 @@ void MixCallback(void* userdata, Uint8* stream, int length)
 
 }
 
+namespace {
+
+// The outputs open in the process, for SDL's device reports; guards their device numbers.
+std::mutex& RegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<SoundOutput*>& Registry()
+{
+    static std::vector<SoundOutput*> outputs;
+    return outputs;
+}
+
+}
+
+std::uint32_t SoundOutput::OpenDevice(std::string& error)
+{
+    SDL_AudioSpec wanted{};
+    wanted.freq = static_cast<int>(kRate);
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = static_cast<Uint8>(kChannels);
+    wanted.samples = 1024;
+    wanted.callback = MixCallback;
+    wanted.userdata = &m_mixer;
+    SDL_AudioSpec obtained{};
+    // No changes allowed: SDL converts to whatever the hardware takes, so the mixer always makes this format.
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    if (device == 0)
+        error = SDL_GetError();
+    return device;
+}
+
 HRESULT SoundOutput::Open(std::shared_ptr<SoundOutput>* output)
 {
     output->reset();
@@ -28,32 +64,65 @@ HRESULT SoundOutput::Open(std::shared_ptr<SoundOutput>* output)
     }
     opened->m_subsystemStarted = true;
 
-    SDL_AudioSpec wanted{};
-    wanted.freq = static_cast<int>(kRate);
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = static_cast<Uint8>(kChannels);
-    wanted.samples = 1024;
-    wanted.callback = MixCallback;
-    wanted.userdata = &opened->m_mixer;
-    SDL_AudioSpec obtained{};
-    // No changes allowed: SDL converts to whatever the hardware takes, so the mixer always makes this format.
-    opened->m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    std::string error;
+    opened->m_device = opened->OpenDevice(error);
     if (opened->m_device == 0) {
-        std::fprintf(stderr, "Sound: cannot open the audio output: %s\n", SDL_GetError());
+        std::fprintf(stderr, "Sound: cannot open the audio output: %s\n", error.c_str());
         return DSERR_NODRIVER;
     }
     SDL_PauseAudioDevice(opened->m_device, 0);
+    {
+        std::lock_guard lock(RegistryMutex());
+        Registry().push_back(opened.get());
+    }
     *output = std::move(opened);
     return DS_OK;
 }
 
 SoundOutput::~SoundOutput()
 {
+    {
+        std::lock_guard lock(RegistryMutex());
+        std::erase(Registry(), this);
+    }
     // Closing waits for a callback in progress; the mixer outlives it as a member.
     if (m_device != 0)
         SDL_CloseAudioDevice(m_device);
     if (m_subsystemStarted)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SoundOutput::DeviceRemoved(std::uint32_t device)
+{
+    std::lock_guard lock(RegistryMutex());
+    for (SoundOutput* output : Registry()) {
+        if (output->m_device != device || output->m_gone.exchange(true))
+            continue;
+        std::fprintf(stderr, "Sound: the audio output went away; sounds play silently until one comes back\n");
+    }
+}
+
+void SoundOutput::DeviceAdded()
+{
+    std::lock_guard lock(RegistryMutex());
+    for (SoundOutput* output : Registry()) {
+        if (!output->m_gone.load())
+            continue;
+        std::string error;
+        const SDL_AudioDeviceID fresh = output->OpenDevice(error);
+        if (fresh == 0) {
+            // The old device still paces the mix, so the sounds playing keep their time and end.
+            std::fprintf(stderr, "Sound: an audio output came back but cannot be opened: %s\n", error.c_str());
+            continue;
+        }
+        // The old device stops asking for the mix before the new one starts, so no stretch is mixed twice.
+        SDL_PauseAudioDevice(output->m_device, 1);
+        SDL_CloseAudioDevice(output->m_device);
+        output->m_device = fresh;
+        output->m_gone.store(false);
+        SDL_PauseAudioDevice(fresh, 0);
+        std::fprintf(stderr, "Sound: the audio output is back\n");
+    }
 }
 
 std::shared_ptr<SoundMixer> SoundOutput::SharedMixer(const std::shared_ptr<SoundOutput>& output)

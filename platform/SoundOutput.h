@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -32,12 +33,25 @@ public:
     DWORD CooperativeLevel() const { return m_level.load(); }
     void SetCooperativeLevel(DWORD level) { m_level.store(level); }
 
+    // SDL's report that the audio device `device` went away. The output on it goes on mixing (SDL keeps
+    // asking for the mix at the device's pace without playing it), so sounds run their time silently.
+    static void DeviceRemoved(std::uint32_t device);
+    // SDL's report that an output device appeared: every output whose device went away opens the default
+    // output again, and what its buffers play is heard from then on. One that cannot stays as it was.
+    static void DeviceAdded();
+    // Whether this output's device went away and has not been opened again.
+    bool DeviceGone() const { return m_gone.load(); }
+
 private:
     SoundOutput() = default;
+    // Opens the default output device for this output's mixer, paused; 0 with SDL's reason on failure.
+    std::uint32_t OpenDevice(std::string& error);
 
     SoundMixer m_mixer{kRate};
     bool m_subsystemStarted = false;
+    // Changed only under the registry's lock, while this output is in it.
     std::uint32_t m_device = 0;
+    std::atomic<bool> m_gone{false};
     std::atomic<DWORD> m_level{0};
 };
 

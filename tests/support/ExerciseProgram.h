@@ -38,6 +38,7 @@ protected:
         std::filesystem::remove_all(resultsFolder);
         ResultsLocation::SetCommandLineFolder(resultsFolder);
         clock = &platform::headless::Enable();
+        BeforeProgram();
         app = App::Instance(L"03862 Упражнение «Дорвелин»");
         ASSERT_NE(app, nullptr);
         window = g_mainWindow;
@@ -57,6 +58,10 @@ protected:
         if (!HasFailure())
             std::filesystem::remove_all(resultsFolder);
     }
+
+    // Runs once the test backend is on and before the program starts: the place to change the
+    // environment the platform reads at start-up (the headless backend puts it back afterwards).
+    virtual void BeforeProgram() {}
 
     // Loop passes.
     bool Pass() { return RunMessageLoopPass(window, 0); }
