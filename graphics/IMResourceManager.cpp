@@ -116,8 +116,10 @@ void IMResourceManager::DrawTexture(unsigned slot, const RECT& dst, const RECT* 
     TextureEntry* entry = Entry(slot);
     if (!entry || !Device())
         return;
-    if (!entry->texture && !RestoreTexture(slot))
+    if (!entry->texture && !RestoreTexture(slot)) {
+        missedDraw = true;
         return;
+    }
     renderer.DrawQuad(*entry, dst, src ? *src : entry->imageRect, colour, angle);
 }
 

@@ -44,6 +44,14 @@ public:
     // Draws `src` of the slot's image (null: the whole image) into `dst`, moved by the drawing origin,
     // tinted by `colour` and turned by `angle` radians about the centre of `dst`.
     void DrawTexture(unsigned slot, const RECT& dst, const RECT* src, D3DCOLOR colour, float angle);
+    // Whether a DrawTexture since the last call drew nothing because its texture could not be put on the
+    // device (video memory full with nothing left to give up); the frame then wants drawing again later.
+    bool TakeMissedDraw()
+    {
+        const bool missed = missedDraw;
+        missedDraw = false;
+        return missed;
+    }
 
     // Texture table. Slots are stable while their entry lives; unknown names give SlotCount().
     // Registers a PNG or JPEG image of `size` bytes at `data` under `name` (or adds a reference if the name
@@ -128,6 +136,7 @@ private:
     FontTable fonts;
     graphics::EngineDevice renderer;
     graphics::TextureTable textures{renderer};
+    bool missedDraw = false;
 };
 
 // The engine; null before Startup and after Shutdown.

@@ -4,6 +4,7 @@
 #include "platform/Diagnostics.h"
 
 #include "graphics/EngineDevice.h"
+#include "graphics/MemoryTexture.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -129,14 +130,16 @@ unsigned TextureTable::RegisterTexture(const std::wstring& name, int width, int 
             break;
         } catch (const std::bad_alloc&) {
             // Video memory is full: give up another texture's device copy and try again, while any is left.
-            if (!EvictOneExcept(name)) {
-                platform::Warn(L"Video memory exhausted: cannot create texture " + name + L"\n");
-                return slotCount;
-            }
+            if (!EvictOneExcept(name))
+                break;
         }
     }
-    if (!texture)
-        return slotCount;
+    // No device texture now (video memory full with nothing left to give up, or the device lost): the
+    // picture is made in system memory and reaches the device at its first draw, as an evicted one does,
+    // rather than being left out for good.
+    const bool resident = texture != nullptr;
+    if (!resident)
+        texture = new graphics::MemoryTexture(static_cast<UINT>(texWidth), static_cast<UINT>(texHeight), format);
     if (fill && !fill(texture, texWidth, texHeight)) {
         texture->Release();
         return slotCount;
@@ -163,6 +166,8 @@ unsigned TextureTable::RegisterTexture(const std::wstring& name, int width, int 
     entry->format = format;
     slots[slot] = std::move(entry);
     BackupTexture(slot);
+    if (!resident)
+        DropTexture(slot);
     return slot;
 }
 

@@ -18,6 +18,9 @@ public:
     virtual void Present(SDL_Renderer* renderer) = 0;
     // Bytes all textures together may take; negative: unlimited.
     virtual long long VideoMemoryBudget() const = 0;
+    // Whether the next texture creation runs out of video memory whatever the budget says (the video
+    // memory other programs took); asked once per creation.
+    virtual bool RefuseTextureCreation() = 0;
     // Whether windows may open on the named SDL video driver.
     virtual bool AcceptsVideoDriver(const std::string& driver) const = 0;
 };

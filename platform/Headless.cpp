@@ -130,6 +130,12 @@ void SetVideoMemoryBudget(long long bytes)
 
 long long VideoMemoryInUse() { return SdlTexture::MemoryInUse(); }
 
+void FailTextureCreations(int times)
+{
+    if (State().backend)
+        State().backend->FailTextureCreations(times);
+}
+
 void LoseDevice() { SdlRenderDevice::MarkAllLost(); }
 
 void PushMouseMove(int x, int y)

@@ -34,6 +34,8 @@ void FailDeviceCreation(int times);
 // beyond it fails with D3DERR_OUTOFVIDEOMEMORY. Negative: unlimited.
 void SetVideoMemoryBudget(long long bytes);
 long long VideoMemoryInUse();
+// The next `times` texture creations run out of video memory, whatever the budget.
+void FailTextureCreations(int times);
 // The device reports itself lost until it is re-created.
 void LoseDevice();
 

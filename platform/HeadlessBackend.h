@@ -17,15 +17,24 @@ public:
     void Present(SDL_Renderer* renderer) override;
     long long VideoMemoryBudget() const override { return m_budget; }
     bool AcceptsVideoDriver(const std::string&) const override { return true; }
+    bool RefuseTextureCreation() override
+    {
+        if (m_textureFailures <= 0)
+            return false;
+        --m_textureFailures;
+        return true;
+    }
 
     void FailCreation(int times) { m_failures = times; }
     void SetBudget(long long bytes) { m_budget = bytes; }
+    void FailTextureCreations(int times) { m_textureFailures = times; }
     const headless::Frame& LastFrame() const { return m_frame; }
     int PresentCount() const { return m_presents; }
 
 private:
     std::map<SDL_Renderer*, SDL_Surface*> m_surfaces;
     int m_failures = 0;
+    int m_textureFailures = 0;
     long long m_budget = -1;
     headless::Frame m_frame;
     int m_presents = 0;

@@ -11,6 +11,7 @@ public:
     void DestroyRenderer(SDL_Renderer* renderer) override;
     void Present(SDL_Renderer* renderer) override;
     long long VideoMemoryBudget() const override { return -1; }
+    bool RefuseTextureCreation() override { return false; }
     // SDL falls back to drivers that show nothing when no display exists; on screen that is no display.
     bool AcceptsVideoDriver(const std::string& driver) const override
     {

@@ -22,7 +22,7 @@ HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, UINT
         return D3DERR_INVALIDCALL;
     const long long bytes = static_cast<long long>(width) * height * 4;
     const long long budget = CurrentBackend().VideoMemoryBudget();
-    if (budget >= 0 && g_memoryInUse + bytes > budget)
+    if ((budget >= 0 && g_memoryInUse + bytes > budget) || CurrentBackend().RefuseTextureCreation())
         return D3DERR_OUTOFVIDEOMEMORY;
     // ARGB8888 is the memory order blue, green, red, alpha; RGB888 is the same with alpha ignored.
     const Uint32 sdlFormat = format == D3DFMT_A8R8G8B8 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;

@@ -201,11 +201,18 @@ TEST_F(DrawTexture, ExhaustedVideoMemoryEvictsTheFirstOtherResidentTexture)
     const auto frame = DrawFrame([&] { g_engine->DrawTexture(first, RECT{0, 0, 64, 64}, nullptr, 0xFFFFFFFF, 0.0f); });
     EXPECT_EQ(frame.At(10, 10), 0xFFFF0000u);
 
-    // When nothing else can be dropped, creation fails instead of retrying for ever.
+    // When nothing else can be dropped, creation does not retry for ever: the texture is made in system
+    // memory only, draws nothing while there is no room, and is drawn once there is.
     platform::headless::SetVideoMemoryBudget(0);
-    EXPECT_EQ(g_engine->CreateBlankTexture(L"fourth", 8, 8, D3DFMT_A8R8G8B8), g_engine->SlotCount());
-    EXPECT_EQ(g_engine->FindTexture(L"fourth"), g_engine->SlotCount());
+    const unsigned fourth = MakeSolid(L"fourth", 8, 8, 0xFFFFFF00);
+    ASSERT_LT(fourth, g_engine->SlotCount());
+    EXPECT_EQ(g_engine->Entry(fourth)->texture, nullptr);
+    EXPECT_TRUE(g_engine->Entry(fourth)->HasCopy());
+    EXPECT_EQ(DrawFrame([&] { g_engine->DrawTexture(fourth, RECT{0, 0, 8, 8}, nullptr, 0xFFFFFFFF, 0.0f); }).At(4, 4),
+              0xFF000000u);
     platform::headless::SetVideoMemoryBudget(-1);
+    EXPECT_EQ(DrawFrame([&] { g_engine->DrawTexture(fourth, RECT{0, 0, 8, 8}, nullptr, 0xFFFFFFFF, 0.0f); }).At(4, 4),
+              0xFFFFFF00u);
 }
 
 TEST_F(DrawTexture, ReleasedSlotsAreReusedLastFreedFirst)

@@ -243,7 +243,7 @@ TEST_F(TextureTable, DamagedDataInMemoryIsTriedAsJpegAndThenGetsThePlaceholder)
     EXPECT_EQ(frame.At(5, 1), 0xFF000000u);
 }
 
-TEST_F(TextureTable, ExhaustedVideoMemoryEvictsTheBackgroundFirstAndFailsWhenNothingIsLeft)
+TEST_F(TextureTable, ExhaustedVideoMemoryEvictsTheBackgroundFirstAndWaitsInSystemMemoryWhenNothingIsLeft)
 {
     ASSERT_EQ(g_engine->FindTexture(L"DefaultBackGround"), 0u);
     const Image background = pictures::EntryPixels(*g_engine->Entry(0));
@@ -258,19 +258,28 @@ TEST_F(TextureTable, ExhaustedVideoMemoryEvictsTheBackgroundFirstAndFailsWhenNot
     EXPECT_EQ(frame.At(400, 300), pictures::PixelAt(background, 400, 300));
     EXPECT_EQ(frame.At(13, 577), pictures::PixelAt(background, 13, 577));
 
-    // With no room and nothing to drop, loading fails at once; no entry without a texture is left behind,
-    // not even a placeholder.
+    // With no room and nothing to drop, loading does not fail for good: each picture (a placeholder for
+    // one that does not decode) is kept in system memory and reaches the device when there is room.
     platform::headless::SetVideoMemoryBudget(0);
-    EXPECT_EQ(g_engine->LoadTexture(L"102"), g_engine->SlotCount());
-    EXPECT_EQ(g_engine->FindTexture(L"102"), g_engine->SlotCount());
-    EXPECT_EQ(g_engine->LoadTexture(L"no-such-file.png"), g_engine->SlotCount());
     const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(L"ExitButton");
-    EXPECT_EQ(g_engine->LoadTextureFromMemory(L"another", data.data(), data.size()), g_engine->SlotCount());
+    const unsigned waiting[] = {g_engine->LoadTexture(L"102"), g_engine->LoadTexture(L"no-such-file.png"),
+                                g_engine->LoadTextureFromMemory(L"another", data.data(), data.size())};
+    for (const unsigned s : waiting) {
+        ASSERT_LT(s, g_engine->SlotCount());
+        EXPECT_EQ(g_engine->Entry(s)->texture, nullptr) << s;
+    }
+    EXPECT_EQ(g_engine->FindTexture(L"102"), waiting[0]);
     for (unsigned i = 0; i < g_engine->SlotCount(); ++i)
         if (const TextureEntry* e = g_engine->Entry(i)) {
             EXPECT_TRUE(e->texture || e->HasCopy()) << i;
         }
     platform::headless::SetVideoMemoryBudget(-1);
+    const Image exit = pictures::EntryPixels(*g_engine->Entry(waiting[2]));
+    const auto later = DrawFrame([&] { g_engine->DrawTexture(waiting[2], RECT{0, 0, 21, 21}, nullptr, 0xFFFFFFFF, 0.0f); });
+    EXPECT_NE(g_engine->Entry(waiting[2])->texture, nullptr);
+    EXPECT_EQ(later.At(10, 10), pictures::PixelAt(exit, 10, 10));
+    const auto placeholder = DrawFrame([&] { g_engine->DrawTexture(waiting[1], RECT{0, 0, 16, 16}, nullptr, 0xFFFFFFFF, 0.0f); });
+    EXPECT_EQ(placeholder.At(1, 1), IMResourceManager::kPlaceholderColour);
 }
 
 TEST_F(TextureTable, AfterDeviceLossEveryEntryComesBackInItsOwnFormat)
