@@ -4,7 +4,18 @@
 
 #include "app/MainWindow.h"
 #include "graphics/IMResourceManager.h"
+#include "platform/Clock.h"
 #include "platform/Window.h"
+
+namespace {
+
+std::int64_t NowMs()
+{
+    const platform::Clock& clock = platform::CurrentClock();
+    return clock.Counter() * 1000 / clock.Frequency();
+}
+
+}
 
 IMWindow::IMWindow() = default;
 
@@ -46,6 +57,13 @@ long IMWindow::RenderFrame()
 {
     if (suspended || !g_engine || !g_engine->Device())
         return 0;
+    if (redrawAtMs >= 0 && !IsDirty()) {
+        const std::int64_t now = NowMs();
+        if (now >= redrawAtMs)
+            Invalidate(true);
+        else
+            RequestWakeWithin(static_cast<int>(redrawAtMs - now));
+    }
     if (!IsDirty()) {
         g_engine->CountFrame();
         return 0;
@@ -58,5 +76,12 @@ long IMWindow::RenderFrame()
     device->EndScene();
     device->Present(nullptr, nullptr, nullptr, nullptr);
     Invalidate(false);
+    // A picture left out because video memory was full is tried again a little later, when memory may
+    // have come free, instead of staying missing until something else changes.
+    redrawAtMs = -1;
+    if (g_engine->TakeMissedDraw()) {
+        redrawAtMs = NowMs() + kRedrawRetryMs;
+        RequestWakeWithin(kRedrawRetryMs);
+    }
     return 0;
 }

@@ -4,6 +4,8 @@
 
 #include "gui/IMRootControl.h"
 
+#include <cstdint>
+
 class IMWindow : public IMRootControl {
 public:
     IMWindow();
@@ -17,5 +19,10 @@ public:
     void SetSuspended(bool on) { suspended = on; }
 
 private:
+    // How long a frame that missed a picture waits before it is drawn again.
+    static constexpr int kRedrawRetryMs = 100;
+
     bool suspended = false;
+    // Clock time in milliseconds at which a frame that missed a picture is drawn again; -1 for none.
+    std::int64_t redrawAtMs = -1;
 };
