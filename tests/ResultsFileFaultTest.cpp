@@ -1,8 +1,10 @@
-// The results file under a hostile file system: a folder that turns read-only, a disk that fills up, and
-// a program killed at random moments of many saves. The file on disk is always a whole workbook, the
+// The results file under a hostile file system: a folder that turns read-only, a disk that fills up, a
+// program killed at random moments of many saves, and the exercise left while its save fails. The file on disk is always a whole workbook, the
 // person is told what was not saved, and no earlier row is lost.
+#include "exercise/AtomicFile.h"
 #include "exercise/ReportWorkbook.h"
 #include "exercise/WorkbookLock.h"
+#include "support/ExerciseProgram.h"
 #include "support/WorkbookFiles.h"
 
 #include <gmock/gmock.h>
@@ -204,6 +206,43 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
     }
     WorkbookLock::staleAfter = stale;
     EXPECT_GT(confirmed, 15) << "the kills came too early to test anything";
+}
+
+class ResultsFileFaultRun : public ExerciseProgram {};
+
+TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoEndsTheProgramAndKeepsTheEarlierRows)
+{
+    const fs::path file = resultsFolder / "03862 Упражнение «Дорвелин».xls";
+    fs::create_directories(resultsFolder);
+    std::wstring widePath;
+    for (const char32_t c : platform::DecodeUtf8(file.string()))
+        widePath.push_back(static_cast<wchar_t>(c));
+    {
+        ReportWorkbook earlier(widePath, L"Мила");
+        earlier.AddRow(L"a", L"1", L"Number");
+        ASSERT_TRUE(earlier.Save(L""));
+    }
+    const std::vector<WorkbookFolder::Sheet> before = WorkbookFolder::Sheets(file);
+
+    ToResultsClosingTheTasks("Мила");
+    // The disk is full by the time the child leaves.
+    AtomicFile::afterPieceForTesting = [](std::size_t, std::size_t) { return false; };
+    testing::internal::CaptureStderr();
+    ASSERT_NE(Button(L"CloseButton"), nullptr);
+    const POINT close = Centre(Button(L"CloseButton"));
+    Move(close);
+    // The click's own passes are watched for the end of the loop.
+    platform::headless::PushMouseClick(kLeftButton, close.x, close.y);
+    bool loopEnded = false;
+    for (int i = 0; i < 5 && !loopEnded; ++i)
+        loopEnded = !Pass();
+    const std::string messages = testing::internal::GetCapturedStderr();
+    AtomicFile::afterPieceForTesting = nullptr;
+    EXPECT_THAT(messages, HasSubstr("the workbook is not saved")) << "the person is told";
+    EXPECT_TRUE(loopEnded) << "the program still ends";
+    const std::vector<WorkbookFolder::Sheet> after = WorkbookFolder::Sheets(file);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].rows, before[0].rows);
 }
 
 }
