@@ -60,6 +60,93 @@ void Empty(const fs::path& folder)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Checksums. A mutated byte almost always breaks the checksum of its Ogg page or PNG chunk, and the libraries
+// then drop the page or refuse the picture before any decoding; a copy with the checksums made right lets the
+// damage reach the decoders too.
+
+std::uint32_t OggCrc(const std::uint8_t* p, std::size_t n)
+{
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= static_cast<std::uint32_t>(p[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// Every whole page, wherever it starts, gets its right checksum.
+std::vector<std::uint8_t> WithOggChecksums(std::span<const std::uint8_t> input)
+{
+    std::vector<std::uint8_t> d(input.begin(), input.end());
+    std::size_t pos = 0;
+    while (pos + 27 <= d.size()) {
+        if (std::memcmp(&d[pos], "OggS", 4) != 0 || pos + 27 + d[pos + 26] > d.size()) {
+            ++pos;
+            continue;
+        }
+        const std::size_t segments = d[pos + 26];
+        std::size_t length = 27 + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            length += d[pos + 27 + i];
+        if (pos + length > d.size()) {
+            ++pos;
+            continue;
+        }
+        std::memset(&d[pos + 22], 0, 4);
+        const std::uint32_t crc = OggCrc(&d[pos], length);
+        for (int i = 0; i < 4; ++i)
+            d[pos + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+        pos += length;
+    }
+    return d;
+}
+
+std::uint32_t PngCrc(const std::uint8_t* p, std::size_t n)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+// Every whole chunk after the signature gets its right checksum.
+std::vector<std::uint8_t> WithPngChecksums(std::span<const std::uint8_t> input)
+{
+    std::vector<std::uint8_t> d(input.begin(), input.end());
+    std::size_t pos = 8;
+    while (pos + 12 <= d.size()) {
+        const std::size_t length = std::size_t{d[pos]} << 24 | std::size_t{d[pos + 1]} << 16 |
+            std::size_t{d[pos + 2]} << 8 | d[pos + 3];
+        if (length > d.size() - pos - 12)
+            break;
+        const std::uint32_t crc = PngCrc(&d[pos + 4], 4 + length);
+        for (int i = 0; i < 4; ++i)
+            d[pos + 8 + length + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+        pos += 12 + length;
+    }
+    return d;
+}
+
+// Feeds the input, then its copy with right checksums when that differs.
+template <typename Feed>
+std::string AsIsAndRepaired(std::span<const std::uint8_t> input,
+                            std::vector<std::uint8_t> (*repair)(std::span<const std::uint8_t>), Feed feed)
+{
+    std::string problem = feed(input);
+    if (!problem.empty())
+        return problem;
+    const std::vector<std::uint8_t> repaired = repair(input);
+    if (std::equal(repaired.begin(), repaired.end(), input.begin(), input.end()))
+        return {};
+    problem = feed(repaired);
+    return problem.empty() ? problem : "with its checksums made right: " + problem;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Pictures
 
 // Pictures with more pixels than this are decoded up to their header only: filling gigabytes would spend
@@ -223,7 +310,7 @@ std::string FeedSafeXml(std::span<const std::uint8_t> input)
     return {};
 }
 
-std::string FeedImageFile(std::span<const std::uint8_t> input, const fs::path& folder)
+static std::string FeedImageFileOnce(std::span<const std::uint8_t> input, const fs::path& folder)
 {
     Empty(folder);
     const fs::path file = folder / "picture";
@@ -245,7 +332,7 @@ std::string FeedImageFile(std::span<const std::uint8_t> input, const fs::path& f
     return {};
 }
 
-std::string FeedVorbisMemory(std::span<const std::uint8_t> input)
+static std::string FeedVorbisMemoryOnce(std::span<const std::uint8_t> input)
 {
     // Enough to reach past the first pages of every seed while keeping one input quick.
     constexpr std::size_t kMaxBytes = 256 * 1024;
@@ -285,7 +372,7 @@ std::string FeedVorbisMemory(std::span<const std::uint8_t> input)
     return {};
 }
 
-std::string FeedTheoraView(std::span<const std::uint8_t> input)
+static std::string FeedTheoraViewOnce(std::span<const std::uint8_t> input)
 {
     if (!g_engine)
         return "no engine for the video view";
@@ -307,6 +394,22 @@ std::string FeedTheoraView(std::span<const std::uint8_t> input)
             return "the picture lies outside its texture";
     }
     return problem;
+}
+
+std::string FeedImageFile(std::span<const std::uint8_t> input, const fs::path& folder)
+{
+    return AsIsAndRepaired(input, WithPngChecksums,
+                           [&](std::span<const std::uint8_t> bytes) { return FeedImageFileOnce(bytes, folder); });
+}
+
+std::string FeedVorbisMemory(std::span<const std::uint8_t> input)
+{
+    return AsIsAndRepaired(input, WithOggChecksums, FeedVorbisMemoryOnce);
+}
+
+std::string FeedTheoraView(std::span<const std::uint8_t> input)
+{
+    return AsIsAndRepaired(input, WithOggChecksums, FeedTheoraViewOnce);
 }
 
 bool StartHeadlessEngine()
