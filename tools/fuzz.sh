@@ -40,7 +40,7 @@ check() {
     local log="$build_dir/logs/$target-check.log"
     mkdir -p "$build_dir/logs"
     # shellcheck disable=SC2046
-    if "$build_dir/${target}_fuzz" -runs=0 -timeout=60 $(inputs_of "$target") >"$log" 2>&1; then
+    if ASAN_OPTIONS="$(asan_options_of "$target")" "$build_dir/${target}_fuzz" -runs=0 -timeout=60 $(inputs_of "$target") >"$log" 2>&1; then
       echo "$target: $(grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$log" | tail -n 1)"
     else
       echo "$target: FAILED, see $log" >&2
@@ -49,6 +49,16 @@ check() {
     fi
   done
   [ ${#failed[@]} -eq 0 ]
+}
+
+# Sanitizer settings of a target beyond the common ones.
+asan_options_of() {
+  case "$1" in
+    # Allocations made inside the uninstrumented libvorbis are traced to their caller only with full unwinding,
+    # which the suppression of libvorbisfile's own leaks needs.
+    vorbis_memory) echo "fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" ;;
+    *) echo "${ASAN_OPTIONS:-}" ;;
+  esac
 }
 
 # The dictionary of tokens a target's input is made of, when it has one.
@@ -67,7 +77,7 @@ fuzz_one() {
   # New inputs go into the first folder, so the committed seeds stay as they are. Standard error of the code
   # under test (its complaints about damaged data) is closed; libFuzzer and the sanitizers still report.
   # shellcheck disable=SC2046
-  if nice "$build_dir/${target}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=16384 \
+  if ASAN_OPTIONS="$(asan_options_of "$target")" nice "$build_dir/${target}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=16384 \
       -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$artifacts" $(dict_of "$target") \
       "$corpus" $(inputs_of "$target") >"$log" 2>&1; then
     echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
