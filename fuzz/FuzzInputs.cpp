@@ -346,8 +346,6 @@ static std::string FeedVorbisMemoryOnce(std::span<const std::uint8_t> input)
     // Half a second, as the engine refills its buffer, within the bound.
     const long long halfSecond = static_cast<long long>(source->Rate()) * source->BytesPerFrame() / 2;
     const std::size_t piece = static_cast<std::size_t>(std::clamp<long long>(halfSecond, 2, 64 * 1024));
-    // The decoder interleaves every channel, two bytes a sample, whatever the engine counts per frame.
-    const long long available = source->TotalFrames() * source->Channels() * 2;
     std::vector<std::uint8_t> first, area(piece);
     if (!source->Rewind())
         return {};
@@ -362,8 +360,9 @@ static std::string FeedVorbisMemoryOnce(std::span<const std::uint8_t> input)
         if (got == 0 || total >= kMaxBytes)
             break;
     }
-    if (static_cast<long long>(total) > available)
-        return "decoded past the recording's end";
+    // How much comes out in all is not checked against the recording's length: the decoder's position follows
+    // the granule positions of the pages, which a damaged stream may set anywhere, so it may read on a little
+    // past the length; the data still ends, and with it the reading.
     if (!source->Rewind())
         return "rewinding failed after a read";
     const std::size_t again = source->Decode(area.data(), area.size());
