@@ -37,10 +37,11 @@ inputs_of() {
 check() {
   local target failed=()
   for target in "${targets[@]}"; do
-    local log="$build_dir/logs/$target-check.log"
-    mkdir -p "$build_dir/logs"
+    local log="$build_dir/logs/$target-check.log" artifacts="$build_dir/artifacts/$target/"
+    mkdir -p "$build_dir/logs" "$artifacts"
     # shellcheck disable=SC2046
-    if ASAN_OPTIONS="$(asan_options_of "$target")" "$build_dir/${target}_fuzz" -runs=0 -timeout=60 $(inputs_of "$target") >"$log" 2>&1; then
+    if ASAN_OPTIONS="$(asan_options_of "$target")" "$build_dir/${target}_fuzz" -runs=0 -timeout=60 \
+        -artifact_prefix="$artifacts" $(inputs_of "$target") >"$log" 2>&1; then
       echo "$target: $(grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)' "$log" | tail -n 1)"
     else
       echo "$target: FAILED, see $log" >&2
@@ -77,7 +78,8 @@ fuzz_one() {
   # New inputs go into the first folder, so the committed seeds stay as they are. Standard error of the code
   # under test (its complaints about damaged data) is closed; libFuzzer and the sanitizers still report.
   # shellcheck disable=SC2046
-  if ASAN_OPTIONS="$(asan_options_of "$target")" nice "$build_dir/${target}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len=16384 \
+  if ASAN_OPTIONS="$(asan_options_of "$target")" nice "$build_dir/${target}_fuzz" -max_total_time="$seconds" \
+      -timeout=30 -rss_limit_mb=4096 -max_len=16384 \
       -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$artifacts" $(dict_of "$target") \
       "$corpus" $(inputs_of "$target") >"$log" 2>&1; then
     echo "$target: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
