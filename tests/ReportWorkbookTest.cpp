@@ -35,6 +35,14 @@ std::wstring Compact(const xercesc::DOMNode* node)
     return out + (inner.empty() ? L"/>" : L">" + inner + L"</" + FromXmlString(node->getNodeName()) + L">");
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 class ReportWorkbookTest : public WorkbookFolder {};
 
 TEST_F(ReportWorkbookTest, ANewFileIsTheEmptyWorkbookWithTheStudentsSheet)
@@ -184,9 +192,12 @@ TEST_F(ReportWorkbookTest, AFileThatIsNoWorkbookIsKeptAsideAndANewOneStarts)
         "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY leak SYSTEM \"" + secret +
             "\">]><Workbook><Worksheet ss:Name=\"Мила\"><Table><Row><Cell><Data ss:Type=\"String\">&leak;</Data>"
             "</Cell></Row></Table></Worksheet></Workbook>",
+        // Nested so deeply that writing it back overflowed the stack, ending the program at the first save.
+        "<Workbook><Worksheet ss:Name=\"Мила\">" + Repeated("<a>", 100000) + Repeated("</a>", 100000) +
+            "</Worksheet></Workbook>",
     };
     for (const std::string& damaged : cases) {
-        SCOPED_TRACE(damaged);
+        SCOPED_TRACE(damaged.substr(0, 160));
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().filename() != "secret.txt")
                 fs::remove(entry.path());

@@ -194,3 +194,46 @@ TEST(SafeXmlParser, DocumentOutlivesTheParserAndTheLibrarysOtherUsers)
     document.Reset();
     EXPECT_FALSE(document);
 }
+
+TEST(SafeXmlParser, NestingBeyondTheLimitIsRefusedHoweverTheInnermostElementIsWritten)
+{
+    // `depth` elements, each inside the one before; the innermost one empty (<b/>) or with an end tag.
+    const auto nested = [](int depth, bool emptyInnermost) {
+        std::string text;
+        for (int i = 1; i < depth; ++i)
+            text += "<a>";
+        text += emptyInnermost ? "<b/>" : "<b></b>";
+        for (int i = 1; i < depth; ++i)
+            text += "</a>";
+        return text;
+    };
+    struct Case {
+        int depth;
+        bool emptyInnermost;
+        bool parses;
+    };
+    constexpr int kMax = SafeXmlParser::kMaxDepth;
+    // So deep that writing it back overflowed the stack in the library's writer.
+    constexpr int kOverflowing = 100000;
+    const Case cases[] = {
+        {kMax, false, true}, {kMax, true, true}, {kMax + 1, false, false}, {kMax + 1, true, false},
+        {kOverflowing, false, false},
+    };
+    const SafeXmlParser parser;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.depth << (c.emptyInnermost ? " with an empty innermost" : ""));
+        const XmlParseResult result = parser.ParseMemory(nested(c.depth, c.emptyInnermost), L"deep");
+        EXPECT_EQ(static_cast<bool>(result.document), c.parses);
+        if (!c.parses) {
+            EXPECT_NE(result.error.find(L"nested more than 256 levels"), std::wstring::npos)
+                << std::string(result.error.begin(), result.error.end());
+        }
+    }
+
+    // Many elements side by side are no nesting: a long table still reads.
+    std::string wide = "<Table>";
+    for (int i = 0; i < 20000; ++i)
+        wide += "<Row><Cell/></Row>";
+    wide += "</Table>";
+    EXPECT_TRUE(parser.ParseMemory(wide, L"wide").document);
+}

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for the exercise, builds it, and either starts it or runs every test.
 #   ./tools/dev.sh run    install packages, build, start the exercise
-#   ./tools/dev.sh test   install packages, build (plain and sanitized), run all tests
+#   ./tools/dev.sh test   install packages, build (plain and sanitized), run all tests, build the fuzz targets
+#                         and replay their seeds and saved crashing inputs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,8 @@ packages=(
   cups cups-client cups-filters ghostscript poppler-utils
   # The workbook test has the spreadsheet read the saved file back.
   libreoffice-calc-nogui
+  # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
+  clang libclang-rt-14-dev
   # The package test builds the Debian package (dpkg-shlibdeps reads the binary's libraries, found with file),
   # starts the unpacked program on a virtual display and validates its desktop and catalogue entries.
   dpkg-dev file xvfb xauth desktop-file-utils appstream
@@ -59,6 +62,7 @@ case "${1:-}" in
     ctest --preset default
     build asan
     ctest --preset asan
+    ./tools/fuzz.sh check
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -94,6 +94,32 @@ public:
     {
         throw xercesc::SAXException(u"document type declarations are not accepted");
     }
+
+    // The library's writer and several DOM calls recurse once per level of nesting, so a document nested
+    // deeply enough would overflow the stack when it is written back; such a document ends the parse here.
+    void startElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId, const XMLCh* const prefix,
+                      const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes, const XMLSize_t attributeCount,
+                      const bool isEmpty, const bool isRoot) override
+    {
+        if (++depth_ > SafeXmlParser::kMaxDepth)
+            throw xercesc::SAXException(
+                ToXmlString(L"elements are nested more than " + std::to_wstring(SafeXmlParser::kMaxDepth) +
+                            L" levels deep").c_str());
+        // An empty element gets no end call; it is a level only for itself.
+        if (isEmpty)
+            --depth_;
+        xercesc::XercesDOMParser::startElement(declaration, urlId, prefix, attributes, attributeCount, isEmpty,
+                                               isRoot);
+    }
+    void endElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId, const bool isRoot,
+                    const XMLCh* const prefix) override
+    {
+        --depth_;
+        xercesc::XercesDOMParser::endElement(declaration, urlId, isRoot, prefix);
+    }
+
+private:
+    int depth_ = 0;
 };
 
 // A path for a message; bytes that are not UTF-8 are shown one by one rather than failing the conversion.

@@ -18,10 +18,15 @@ struct XmlParseResult {
 
 // Every parse runs a fresh parser that does not validate, reads no DTD, resolves no entity or schema from
 // files or the network and refuses any document type declaration outright: the program's own documents never
-// carry one, and the library would otherwise follow file and network addresses it names. Malformed input
+// carry one, and the library would otherwise follow file and network addresses it names. It also refuses
+// documents nested deeper than kMaxDepth. Malformed input
 // never throws; it gives an empty document and a message with the position of the first error.
 class SafeXmlParser {
 public:
+    // An element with this many elements around it is refused: the program's own documents nest a handful of
+    // levels, and the library's writer recurses once per level.
+    static constexpr int kMaxDepth = 256;
+
     SafeXmlParser() = default;
 
     // `bufferName` names the text in messages.
