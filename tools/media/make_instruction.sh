@@ -44,16 +44,16 @@ cut -f1 "$work/lines.tsv" | diff - <(cut -f1 "$work/frames/scenes.tsv") >/dev/nu
   { echo "make_instruction.sh: the recorded scenes are not the narration's lines" >&2; exit 1; }
 
 echo "narration (118) on the scenes"
+lead_samples=$(awk -v l="$lead" -v r="$rate" 'BEGIN { printf "%d", l * r + 0.5 }')
 pieces=()
 filters=""
 n=0
 while IFS=$'\t' read -r scene first count <&3; do
   n=$((n + 1))
   # Each line starts `lead` into its scene and is padded with silence to the scene's exact length.
-  local_lead=$(awk -v l="$lead" -v r="$rate" 'BEGIN { printf "%d", l * r }')
-  tail=$((count * rate / fps - local_lead - $(soxi -s "$work/line$n.wav")))
+  tail=$((count * rate / fps - lead_samples - $(soxi -s "$work/line$n.wav")))
   [ "$tail" -ge 0 ] || { echo "make_instruction.sh: the words of $scene outlast their scene" >&2; exit 1; }
-  sox -R "$work/line$n.wav" -e floating-point -b 32 "$work/scene$n.wav" pad "${local_lead}s" "${tail}s"
+  sox -R "$work/line$n.wav" -e floating-point -b 32 "$work/scene$n.wav" pad "${lead_samples}s" "${tail}s"
   pieces+=("$work/scene$n.wav")
   last=$((first + count - 1))
   filters+="${filters:+,}drawtext=fontfile=$font:textfile=$work/caption$n.txt:expansion=none:fontsize=32:fontcolor=0x072134"

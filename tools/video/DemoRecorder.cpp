@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 DemoRecorder::DemoRecorder(platform::ManualClock& clock, std::string outDir, std::vector<Scene> plan, POINT pointer)
     : m_clock(clock), m_outDir(std::move(outDir)), m_plan(std::move(plan)), m_pointer(pointer)
@@ -133,14 +134,54 @@ void DemoRecorder::Stroke(UINT key, int framesAfter)
         Frame();
 }
 
+namespace {
+
+// The key a Russian keyboard types a letter with (the usual layout), and whether Shift is held for it: a key
+// press, the typed character and the release reach the program as from a real keyboard.
+struct TypedKey {
+    UINT virtualKey = 0;
+    bool shift = false;
+};
+
+TypedKey KeyFor(char32_t c)
+{
+    // The letters of the three rows, left to right, and the Latin letters the same keys carry.
+    static const std::u32string onKeys = U"йцукенгшщзфывапролдячсмить";
+    static const std::string order = "QWERTYUIOPASDFGHJKLZXCVBNM";
+    if (c == U' ')
+        return {VK_SPACE, false};
+    const bool upper = c >= U'А' && c <= U'Я';
+    const char32_t small = upper ? c + (U'а' - U'А') : c;
+    const std::size_t at = onKeys.find(small);
+    if (at != std::u32string::npos)
+        return {static_cast<UINT>(order[at]), upper};
+    return {};
+}
+
+}
+
 void DemoRecorder::Type(const std::string& utf8, int framesPerCharacter)
 {
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t end = i + 1;
         while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
             ++end;
-        platform::headless::PushText(utf8.substr(i, end - i));
-        for (int n = 0; n < framesPerCharacter; ++n)
+        const std::string character = utf8.substr(i, end - i);
+        char32_t code = static_cast<unsigned char>(character[0]);
+        if (character.size() == 2)
+            code = ((code & 0x1F) << 6) | (static_cast<unsigned char>(character[1]) & 0x3F);
+        const TypedKey key = KeyFor(code);
+        if (key.shift)
+            platform::headless::PushKey(VK_SHIFT, true);
+        if (key.virtualKey)
+            platform::headless::PushKey(key.virtualKey, true);
+        platform::headless::PushText(character);
+        Frame();
+        if (key.virtualKey)
+            platform::headless::PushKey(key.virtualKey, false);
+        if (key.shift)
+            platform::headless::PushKey(VK_SHIFT, false);
+        for (int n = 1; n < framesPerCharacter; ++n)
             Frame();
         i = end;
     }
