@@ -3,6 +3,7 @@
 // frame (25 a second, pointer and caption band drawn in) with the frame span of each narration line.
 //
 //     dorvelin_instruction_recorder LINES.tsv OUT_DIR
+//     dorvelin_instruction_recorder --rehearse INSTRUCTION.tsv   (plays it through once, writes nothing)
 //
 // LINES.tsv: one "scene<TAB>seconds" row per narration line, in order, giving how long its words last.
 // OUT_DIR receives frame_00000.png, … and scenes.tsv: "scene<TAB>first frame<TAB>frame count" per line.
@@ -355,14 +356,16 @@ std::vector<DemoRecorder::Scene> Record(const std::map<std::string, double>& spo
 
 int main(int argc, char** argv)
 {
+    const bool rehearse = argc == 3 && std::string(argv[1]) == "--rehearse";
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s LINES.tsv OUT_DIR\n", argv[0]);
+        std::fprintf(stderr, "usage: %s LINES.tsv OUT_DIR\n       %s --rehearse INSTRUCTION.tsv\n", argv[0], argv[0]);
         return 2;
     }
     try {
-        std::ifstream lines(argv[1]);
+        const char* linesPath = rehearse ? argv[2] : argv[1];
+        std::ifstream lines(linesPath);
         if (!lines)
-            throw std::runtime_error(std::string("cannot read ") + argv[1]);
+            throw std::runtime_error(std::string("cannot read ") + linesPath);
         std::map<std::string, double> spoken;
         std::vector<std::string> order;
         std::string row;
@@ -370,25 +373,39 @@ int main(int argc, char** argv)
             std::istringstream fields(row);
             std::string name;
             double seconds = -1;
-            if (!std::getline(fields, name, '\t') || !(fields >> seconds) || seconds < 0)
+            // A rehearsal reads the narration's text file itself (scene, caption, words) and speaks no words.
+            if (rehearse && (row.empty() || row[0] == '#'))
+                continue;
+            if (rehearse && std::getline(fields, name, '\t'))
+                seconds = 0;
+            else if (rehearse || !std::getline(fields, name, '\t') || !(fields >> seconds) || seconds < 0)
                 throw std::runtime_error("not a \"scene<TAB>seconds\" row: " + row);
+            if (spoken.count(name))
+                throw std::runtime_error("the scene " + name + " is named twice");
             spoken[name] = seconds;
             order.push_back(name);
         }
+        auto checkOrder = [&order](const std::vector<DemoRecorder::Scene>& scenes) {
+            std::vector<std::string> played;
+            for (const auto& scene : scenes)
+                played.push_back(scene.name);
+            if (played != order)
+                throw std::runtime_error("the narration's lines and the demonstration's scenes are not the same, in order");
+        };
         // A first run only counts the frames, so that the second can draw each scene's bar against its length.
         int total = 0, written = 0;
         const auto plan = Record(spoken, "", {}, total);
+        checkOrder(plan);
+        if (rehearse) {
+            std::printf("the demonstration plays: %d frames, %zu scenes\n", total, plan.size());
+            return 0;
+        }
         const auto scenes = Record(spoken, argv[2], plan, written);
         bool same = written == total && scenes.size() == plan.size();
         for (std::size_t i = 0; same && i < scenes.size(); ++i)
             same = scenes[i].firstFrame == plan[i].firstFrame && scenes[i].frameCount == plan[i].frameCount;
         if (!same)
             throw std::runtime_error("the two runs of the demonstration differ in their scenes");
-        std::vector<std::string> played;
-        for (const auto& scene : scenes)
-            played.push_back(scene.name);
-        if (played != order)
-            throw std::runtime_error("the narration's lines and the demonstration's scenes are not the same, in order");
         std::ofstream out(std::string(argv[2]) + "/scenes.tsv");
         for (const auto& scene : scenes)
             out << scene.name << '\t' << scene.firstFrame << '\t' << scene.frameCount << '\n';
