@@ -65,8 +65,9 @@ sox -R "${pieces[@]}" "$work/joined.wav"
 oggenc --quiet --serial 1006 --quality 4 --output "$root/resources/sounds/118.ogg" "$work/118.wav"
 
 echo "instruction video (117)"
+# Quality 7 keeps the flat screens and the captions free of smears where they change.
 ffmpeg -nostdin -y -hide_banner -loglevel error -framerate "$fps" -i "$work/frames/frame_%05d.png" -vf "$filters" \
-  -c:v libtheora -q:v 5 -g 100 -pix_fmt yuv420p -an \
+  -c:v libtheora -q:v 7 -g 100 -pix_fmt yuv420p -an \
   -fflags +bitexact -flags:v +bitexact -map_metadata -1 -map_chapters -1 "$root/resources/video/117.ogv"
 # The player counts one packet per frame; the caption band's bar grows every frame so that none is coded as empty.
 frames=$(find "$work/frames" -name 'frame_*.png' | wc -l)
