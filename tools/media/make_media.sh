@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes every recording and video of the exercise into resources/sounds and resources/video.
-# Needs espeak-ng, sox, ffmpeg (with libtheora), vorbis-tools, librsvg2-bin, fonts-liberation and python3.
+# Needs espeak-ng, sox, ffmpeg (with libtheora), vorbis-tools, librsvg2-bin, fonts-liberation and python3; the
+# instruction video also the program's build (make_instruction.sh; an optional argument names its recorder).
 # The output is the same, byte for byte, on every run: fixed seeds, fixed Ogg serial numbers, no time stamps.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,10 +51,8 @@ while IFS=$'\t' read -r name word <&3; do
   encode_vorbis "$work/$name.wav" "$sounds/$name.ogg"
 done 3<"$work/praise.tsv"
 
-echo "instruction narration (118)"
-grep -v '^#' "$here/text/instruction.tsv" | cut -f3 >"$work/instruction.lines"
-narrate "$work/instruction.lines" "$work/118" 0.6 0.7
-encode_vorbis "$work/118.wav" "$sounds/118.ogg"
+# The instruction's narration (118) is made with its video by make_instruction.sh; its serial number is kept.
+serial=$((serial + 1))
 
 echo "help narration (ENDHELPSOUND)"
 grep -v '^#' "$here/text/help.txt" >"$work/help.lines"
@@ -89,11 +88,8 @@ for name in bravo gotovo molodec otlichno ura; do
   theora "$work/frames_$name" 12 6 24 "$video/${name}_video.ogv"
 done
 
-echo "instruction video (117)"
-total=$(soxi -D "$work/118.wav")
-grep -v '^#' "$here/text/instruction.tsv" | cut -f1,2 | paste - "$work/118.times" >"$work/timeline.tsv"
-python3 "$here/instruction.py" "$work/timeline.tsv" "$total" "$work/frames_117"
-theora "$work/frames_117" 25 5 100 "$video/117.ogv"
+echo "instruction video (117) and its narration (118)"
+"$here/make_instruction.sh" "$@"
 
 echo "done"
 ls -l "$sounds" "$video"

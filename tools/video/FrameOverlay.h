@@ -1,0 +1,21 @@
+// What the recorder draws over each captured frame of the instruction video: the caption band with its
+// progress bar at the bottom, and the mouse pointer, which the headless frame does not show.
+#pragma once
+
+#include "platform/Headless.h"
+
+#include <cstdint>
+
+class FrameOverlay {
+public:
+    // The band the captions are written into afterwards; the demonstration stays above it.
+    static constexpr int kBandLeft = 16;
+    static constexpr int kBandTop = 524;
+    static constexpr int kBandRight = 784;
+    static constexpr int kBandBottom = 594;
+
+    // `progress` from 0 to 1 fills the bar along the band's bottom.
+    static void DrawBand(platform::headless::Frame& frame, double progress);
+    // The arrow with its tip at (x, y); a held button shows as a yellow ring round the tip.
+    static void DrawPointer(platform::headless::Frame& frame, double x, double y, bool pressed);
+};

@@ -1,0 +1,115 @@
+// A development program, not installed: records the instruction video from the exercise itself. It opens
+// task 1's screen headlessly, plays the demonstration through real pointer and key events, and writes every
+// frame (25 a second, pointer and caption band drawn in) with the frame span of each narration line.
+//
+//     dorvelin_instruction_recorder LINES.tsv OUT_DIR
+//     dorvelin_instruction_recorder --rehearse INSTRUCTION.tsv   (plays it through once, writes nothing)
+//
+// LINES.tsv: one "scene<TAB>seconds" row per narration line, in order, giving how long its words last.
+// OUT_DIR receives frame_00000.png, … and scenes.tsv: "scene<TAB>first frame<TAB>frame count" per line.
+#include "app/MainWindow.h"
+#include "exercise/App.h"
+#include "platform/Headless.h"
+#include "tools/video/DemoRecorder.h"
+#include "tools/video/Demonstration.h"
+#include "tools/video/TaskScreenMap.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One run of the demonstration on a fresh program; returns the scenes it recorded.
+std::vector<DemoRecorder::Scene> Record(const std::map<std::string, double>& spoken, const std::string& outDir,
+                                        const std::vector<DemoRecorder::Scene>& plan, int& frames)
+{
+    platform::ManualClock& clock = platform::headless::Enable();
+    App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
+    app->currentTaskName = L"Dialog1";
+    app->NextTask();
+    RunMessageLoopPass(g_mainWindow, 0);
+    TaskScreenMap screen(app->currentTaskScreen);
+    screen.MakeRoomForCaptions();
+    RunMessageLoopPass(g_mainWindow, 0);
+
+    DemoRecorder recorder(clock, outDir, plan, POINT{720, 180});
+    platform::headless::PushMouseMove(720, 180);
+    Demonstration(recorder, screen, spoken).Play();
+    frames = recorder.FrameCount();
+    std::vector<DemoRecorder::Scene> scenes = recorder.Scenes();
+    App::ReleaseInstance();
+    platform::headless::Disable();
+    return scenes;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    const bool rehearse = argc == 3 && std::string(argv[1]) == "--rehearse";
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s LINES.tsv OUT_DIR\n       %s --rehearse INSTRUCTION.tsv\n", argv[0], argv[0]);
+        return 2;
+    }
+    try {
+        const char* linesPath = rehearse ? argv[2] : argv[1];
+        std::ifstream lines(linesPath);
+        if (!lines)
+            throw std::runtime_error(std::string("cannot read ") + linesPath);
+        std::map<std::string, double> spoken;
+        std::vector<std::string> order;
+        std::string row;
+        while (std::getline(lines, row)) {
+            std::istringstream fields(row);
+            std::string name;
+            double seconds = -1;
+            // A rehearsal reads the narration's text file itself (scene, caption, words) and speaks no words.
+            if (rehearse && (row.empty() || row[0] == '#'))
+                continue;
+            if (rehearse && std::getline(fields, name, '\t'))
+                seconds = 0;
+            else if (rehearse || !std::getline(fields, name, '\t') || !(fields >> seconds) || seconds < 0)
+                throw std::runtime_error("not a \"scene<TAB>seconds\" row: " + row);
+            if (spoken.count(name))
+                throw std::runtime_error("the scene " + name + " is named twice");
+            spoken[name] = seconds;
+            order.push_back(name);
+        }
+        auto checkOrder = [&order](const std::vector<DemoRecorder::Scene>& scenes) {
+            std::vector<std::string> played;
+            for (const auto& scene : scenes)
+                played.push_back(scene.name);
+            if (played != order)
+                throw std::runtime_error("the narration's lines and the demonstration's scenes are not the same, in order");
+        };
+        // A first run only counts the frames, so that the second can draw each scene's bar against its length.
+        int total = 0, written = 0;
+        const auto plan = Record(spoken, "", {}, total);
+        checkOrder(plan);
+        if (rehearse) {
+            std::printf("the demonstration plays: %d frames, %zu scenes\n", total, plan.size());
+            return 0;
+        }
+        const auto scenes = Record(spoken, argv[2], plan, written);
+        bool same = written == total && scenes.size() == plan.size();
+        for (std::size_t i = 0; same && i < scenes.size(); ++i)
+            same = scenes[i].firstFrame == plan[i].firstFrame && scenes[i].frameCount == plan[i].frameCount;
+        if (!same)
+            throw std::runtime_error("the two runs of the demonstration differ in their scenes");
+        std::ofstream out(std::string(argv[2]) + "/scenes.tsv");
+        for (const auto& scene : scenes)
+            out << scene.name << '\t' << scene.firstFrame << '\t' << scene.frameCount << '\n';
+        if (!out)
+            throw std::runtime_error("cannot write scenes.tsv");
+        std::printf("instruction video: %d frames, %zu scenes\n", total, scenes.size());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "dorvelin_instruction_recorder: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
