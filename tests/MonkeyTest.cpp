@@ -3,7 +3,7 @@
 // program still runs (or has ended by one of its own exits, and is started again), the running task's drive
 // is still a tree of folders and files under "C:" holding no file that was neither in the start tree nor
 // copied from one, and no control pointer of the program names a control that has gone.
-#include "support/ExerciseProgram.h"
+#include "support/ExercisePlay.h"
 #include "support/ProgramInvariants.h"
 
 #include <cstdio>
@@ -180,3 +180,39 @@ INSTANTIATE_TEST_SUITE_P(Regressions, Monkey,
                          RunName);
 INSTANTIATE_TEST_SUITE_P(Campaign, Monkey, testing::ValuesIn(CampaignSeeds()), RunName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Monkey);
+
+// The monkey's checks themselves: copies and moves made through the model pass, a file made from nothing and
+// a control pointer to a control of another container do not.
+class MonkeyChecks : public ExercisePlay {};
+
+TEST_F(MonkeyChecks, TellMadeUpFilesAndStrayControlsFromCopiesAndMoves)
+{
+    Type("Мила");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    ASSERT_NE(FileList(), nullptr);
+    xercesc::DOMElement* root = app->beginDocument.Root();
+    DriveOrigins::Instance().MarkOnce(root);
+    IMvfs<XMLFileSystem>* list = FileList();
+
+    // A folder with a file moved into it, copied whole: the copy's file is a copy of a start file.
+    ASSERT_NE(list->CreateFolder(L"C:\\А"), nullptr);
+    ASSERT_NE(list->CreateFolder(L"C:\\Б"), nullptr);
+    ASSERT_TRUE(list->MoveItem(L"C:\\А\\001.jpg", L"C:\\Лето.jpg"));
+    ASSERT_TRUE(list->CopyItem(L"C:\\Б\\А", L"C:\\А"));
+    ASSERT_TRUE(list->CopyItem(L"C:\\Б\\Осень.jpg", L"C:\\Осень.jpg"));
+    EXPECT_EQ(DriveOrigins::Fault(root), "");
+    EXPECT_EQ(ControlTreeCheck::Fault(window, app), "");
+
+    xercesc::DOMElement* madeUp = app->beginDocument.get()->createElement(u"File");
+    madeUp->setAttribute(u"Name", u"Ёж.txt");
+    list->FindFolder(L"C:\\Б\\А")->appendChild(madeUp);
+    EXPECT_EQ(DriveOrigins::Fault(root), "a file that was neither in the start tree nor copied from one of its files");
+    madeUp->getParentNode()->removeChild(madeUp);
+    EXPECT_EQ(DriveOrigins::Fault(root), "");
+
+    // A field of the task screen's own, not the list's.
+    list->renameField = new IMEditBar(TaskScreen());
+    EXPECT_EQ(ControlTreeCheck::Fault(window, app), "the rename field is no longer in its container");
+    list->renameField = nullptr;
+}
