@@ -170,6 +170,12 @@ private:
         for (unsigned index : list->selection)
             if (index >= list->entries.size())
                 return "the file list's selection names an item past its entries";
+        // The list shows the folder it is in, and nothing that has left it.
+        if (!list->FindFolder(list->GetPath()))
+            return "the file list shows a folder that is not on its drive";
+        for (const auto& entry : list->entries)
+            if (!list->FindItem(list->JoinPath(list->GetPath(), entry->label->GetText())))
+                return "the file list shows an item that is not in its folder";
         const std::pair<IMControl*, const char*> parts[] = {{list->renameField, "the rename field"},
                                                             {list->closingField, "the closing rename field"},
                                                             {list->contextMenu, "the context menu"},
