@@ -226,14 +226,14 @@ int TextureTable::GetPitch(unsigned slot)
     return locked.Pitch;
 }
 
-void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer)
+void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region)
 {
     assert(writer);
     TextureEntry* entry = Entry(slot);
     if (!entry || !RestoreTexture(slot))
         return;
     D3DLOCKED_RECT locked;
-    if (entry->texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+    if (entry->texture->LockRect(0, &locked, region, 0) != D3D_OK) {
         platform::Warn(L"WritePixels: cannot lock texture " + entry->name + L"\n");
         return;
     }

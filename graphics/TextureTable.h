@@ -45,7 +45,9 @@ public:
     bool RestoreTexture(unsigned slot);
     int GetPitch(unsigned slot);
     using PixelWriter = std::function<void(std::uint8_t* bits, int pitch, int imageHeight)>;
-    void WritePixels(unsigned slot, const PixelWriter& writer);
+    // Locks the texture, or only `region` of it (then `bits` is the region's top-left texel), for `writer`;
+    // only what was locked is uploaded again.
+    void WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region = nullptr);
 
     static int PowerOfTwoAtLeast(int size);
 

@@ -366,6 +366,8 @@ void IMTheoraView::WriteFrame(unsigned slot)
         return;
     if (haveCopy && !entry->texture)
         return;   // the next draw re-creates the texture from the copy
+    // Only the coded picture changes; locking just it keeps the upload to its size, not the whole texture's.
+    const RECT picture{0, 0, width, rows};
     g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
         if (!haveCopy) {
             ConvertYCbCrToBgrx(frame, bits, rowPitch, width, rows);
@@ -375,5 +377,5 @@ void IMTheoraView::WriteFrame(unsigned slot)
         for (int y = 0; y < rows; ++y)
             std::memcpy(bits + static_cast<std::size_t>(y) * rowPitch,
                         entry->sysCopy.data() + static_cast<std::size_t>(y) * entry->sysPitch, rowBytes);
-    });
+    }, &picture);
 }

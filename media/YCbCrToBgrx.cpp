@@ -1,16 +1,114 @@
-// The conversion works on whole rows with plain integer arithmetic; results equal those of 16-bit
-// saturating arithmetic, because the only sum that can pass 32767 (a bright blue) is clamped to 255 anyway.
+// The conversion works on whole rows with integer arithmetic. Where chroma is halved across a row (4:2:0 and
+// 4:2:2, the streams the exercise ships), 16 pixels at a time go through SSE2 in 16-bit saturating
+// arithmetic, each chroma product computed once for the two pixels, and for the two rows, that share it;
+// results equal the scalar path's, because the only sum that can pass 32767 (a bright blue) is clamped to
+// 255 either way. Other layouts, the ends of rows and machines without SSE2 take the scalar path.
 #include "media/YCbCrToBgrx.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline std::uint8_t Clamp(int value)
 {
     return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+}
+
+// Pixels [from, to) of one row, any chroma layout.
+void ConvertScalar(const unsigned char* y, const unsigned char* u, const unsigned char* v, int xShift,
+                   int chromaColumns, std::uint8_t* out, int from, int to)
+{
+    out += static_cast<std::ptrdiff_t>(from) * 4;
+    for (int x = from; x < to; ++x) {
+        const int c = std::min(x >> xShift, chromaColumns - 1);
+        const int luma = 74 * (y[x] - 16);
+        const int cb = u[c] - 128;
+        const int cr = v[c] - 128;
+        out[0] = Clamp((luma + 129 * cb) >> 6);
+        out[1] = Clamp((luma - 25 * cb - 52 * cr) >> 6);
+        out[2] = Clamp((luma + 102 * cr) >> 6);
+        out[3] = 0;
+        out += 4;
+    }
+}
+
+#if defined(__SSE2__)
+// The chroma terms of 8 chroma samples, each repeated for the two pixels that share it.
+struct ChromaTerms {
+    __m128i blue[2], green[2], red[2];
+};
+
+ChromaTerms ChromaOf(const unsigned char* u, const unsigned char* v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(128);
+    const __m128i cb = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero), bias);
+    const __m128i cr = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero), bias);
+    const __m128i blue = _mm_mullo_epi16(cb, _mm_set1_epi16(129));
+    const __m128i green =
+        _mm_add_epi16(_mm_mullo_epi16(cb, _mm_set1_epi16(-25)), _mm_mullo_epi16(cr, _mm_set1_epi16(-52)));
+    const __m128i red = _mm_mullo_epi16(cr, _mm_set1_epi16(102));
+    return ChromaTerms{{_mm_unpacklo_epi16(blue, blue), _mm_unpackhi_epi16(blue, blue)},
+                       {_mm_unpacklo_epi16(green, green), _mm_unpackhi_epi16(green, green)},
+                       {_mm_unpacklo_epi16(red, red), _mm_unpackhi_epi16(red, red)}};
+}
+
+// 16 pixels of one row from their luma and the chroma terms, stored as B, G, R, 0.
+void Store16(const unsigned char* y, const ChromaTerms& chroma, std::uint8_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i luma8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+    const __m128i offset = _mm_set1_epi16(16);
+    const __m128i scale = _mm_set1_epi16(74);
+    const __m128i luma[2] = {
+        _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(luma8, zero), offset), scale),
+        _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(luma8, zero), offset), scale)};
+    __m128i channel[3][2];
+    for (int half = 0; half < 2; ++half) {
+        channel[0][half] = _mm_srai_epi16(_mm_adds_epi16(luma[half], chroma.blue[half]), 6);
+        channel[1][half] = _mm_srai_epi16(_mm_adds_epi16(luma[half], chroma.green[half]), 6);
+        channel[2][half] = _mm_srai_epi16(_mm_adds_epi16(luma[half], chroma.red[half]), 6);
+    }
+    // Packing with unsigned saturation is the clamp to 0…255.
+    const __m128i b = _mm_packus_epi16(channel[0][0], channel[0][1]);
+    const __m128i g = _mm_packus_epi16(channel[1][0], channel[1][1]);
+    const __m128i r = _mm_packus_epi16(channel[2][0], channel[2][1]);
+    const __m128i bg[2] = {_mm_unpacklo_epi8(b, g), _mm_unpackhi_epi8(b, g)};
+    const __m128i r0[2] = {_mm_unpacklo_epi8(r, zero), _mm_unpackhi_epi8(r, zero)};
+    auto* dst = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(dst + 0, _mm_unpacklo_epi16(bg[0], r0[0]));
+    _mm_storeu_si128(dst + 1, _mm_unpackhi_epi16(bg[0], r0[0]));
+    _mm_storeu_si128(dst + 2, _mm_unpacklo_epi16(bg[1], r0[1]));
+    _mm_storeu_si128(dst + 3, _mm_unpackhi_epi16(bg[1], r0[1]));
+}
+#endif
+
+// One or two rows that share their chroma row.
+void ConvertRows(const unsigned char* const* y, int rows, const unsigned char* u, const unsigned char* v, int xShift,
+                 int chromaColumns, std::uint8_t* const* out, int width)
+{
+    int done = 0;
+#if defined(__SSE2__)
+    if (xShift == 1) {
+        // Blocks whose chroma lies wholly inside the chroma row; the clamped rest goes the scalar way.
+        const int blockEnd = std::min(width, 2 * chromaColumns) / 16 * 16;
+        for (; done < blockEnd; done += 16) {
+            const ChromaTerms chroma = ChromaOf(u + done / 2, v + done / 2);
+            for (int row = 0; row < rows; ++row)
+                Store16(y[row] + done, chroma, out[row] + static_cast<std::ptrdiff_t>(done) * 4);
+        }
+    }
+#endif
+    for (int row = 0; row < rows; ++row)
+        ConvertScalar(y[row], u, v, xShift, chromaColumns, out[row], done, width);
 }
 
 }
@@ -29,22 +127,19 @@ void ConvertYCbCrToBgrx(const yuv_buffer& frame, std::uint8_t* bits, int pitch, 
     const int yShift = frame.uv_height < frame.y_height ? 1 : 0;
     const int chromaColumns = frame.uv_width;
     const int chromaRows = frame.uv_height;
-    for (int row = 0; row < height; ++row) {
+    for (int row = 0; row < height;) {
         const int chromaRow = std::min(row >> yShift, chromaRows - 1);
-        const unsigned char* y = frame.y + static_cast<std::ptrdiff_t>(row) * frame.y_stride;
-        const unsigned char* u = frame.u + static_cast<std::ptrdiff_t>(chromaRow) * frame.uv_stride;
-        const unsigned char* v = frame.v + static_cast<std::ptrdiff_t>(chromaRow) * frame.uv_stride;
-        std::uint8_t* out = bits + static_cast<std::size_t>(row) * static_cast<std::size_t>(pitch);
-        for (int x = 0; x < width; ++x) {
-            const int c = std::min(x >> xShift, chromaColumns - 1);
-            const int luma = 74 * (y[x] - 16);
-            const int cb = u[c] - 128;
-            const int cr = v[c] - 128;
-            out[0] = Clamp((luma + 129 * cb) >> 6);
-            out[1] = Clamp((luma - 25 * cb - 52 * cr) >> 6);
-            out[2] = Clamp((luma + 102 * cr) >> 6);
-            out[3] = 0;
-            out += 4;
+        // The next row joins this one when it reads the same chroma row.
+        const int rows = row + 1 < height && std::min((row + 1) >> yShift, chromaRows - 1) == chromaRow ? 2 : 1;
+        const unsigned char* y[2];
+        std::uint8_t* out[2];
+        for (int i = 0; i < rows; ++i) {
+            y[i] = frame.y + static_cast<std::ptrdiff_t>(row + i) * frame.y_stride;
+            out[i] = bits + static_cast<std::size_t>(row + i) * static_cast<std::size_t>(pitch);
         }
+        ConvertRows(y, rows, frame.u + static_cast<std::ptrdiff_t>(chromaRow) * frame.uv_stride,
+                    frame.v + static_cast<std::ptrdiff_t>(chromaRow) * frame.uv_stride, xShift, chromaColumns, out,
+                    width);
+        row += rows;
     }
 }

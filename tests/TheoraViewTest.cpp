@@ -237,6 +237,44 @@ TEST(YCbCrConversion, SharesChromaPerTwoByTwoBlockFollowsNegativeStridesAndClips
         }
 }
 
+// Every pixel equals the documented formula, for odd widths that end in a part block, for rows whose
+// chroma row is shared or not, and in the 4:2:0, 4:2:2 and 4:4:4 layouts; random samples reach both clamps.
+TEST(YCbCrConversion, EveryLayoutAndWidthMatchesTheFormula)
+{
+    struct Layout {
+        int width, height, uvWidth, uvHeight;
+    };
+    const Layout layouts[] = {{45, 7, 23, 4}, {64, 6, 32, 3}, {33, 5, 17, 5}, {20, 3, 20, 3}, {16, 1, 8, 1}};
+    std::mt19937 random(117);
+    for (const Layout& l : layouts) {
+        std::vector<unsigned char> y(l.width * l.height), u(l.uvWidth * l.uvHeight), v(u.size());
+        for (auto* plane : {&y, &u, &v})
+            for (auto& sample : *plane)
+                sample = static_cast<unsigned char>(random());
+        const yuv_buffer frame{l.width, l.height, l.width, l.uvWidth, l.uvHeight, l.uvWidth, y.data(), u.data(),
+                               v.data()};
+        const int pitch = (l.width + 3) * 4;
+        std::vector<std::uint8_t> out(pitch * l.height, 0xEE);
+        ConvertYCbCrToBgrx(frame, out.data(), pitch, l.width, l.height);
+        const int xShift = l.uvWidth < l.width ? 1 : 0, yShift = l.uvHeight < l.height ? 1 : 0;
+        for (int row = 0; row < l.height; ++row)
+            for (int x = 0; x < l.width + 3; ++x) {
+                const std::uint8_t* p = &out[row * pitch + x * 4];
+                if (x >= l.width) {
+                    ASSERT_EQ(p[0], 0xEE) << l.width << " wide, " << row << "," << x;
+                    continue;
+                }
+                const int c = std::min(row >> yShift, l.uvHeight - 1) * l.uvWidth + std::min(x >> xShift, l.uvWidth - 1);
+                const int luma = 74 * (y[row * l.width + x] - 16), cb = u[c] - 128, cr = v[c] - 128;
+                const std::array<int, 4> expected{std::clamp((luma + 129 * cb) >> 6, 0, 255),
+                                                  std::clamp((luma - 25 * cb - 52 * cr) >> 6, 0, 255),
+                                                  std::clamp((luma + 102 * cr) >> 6, 0, 255), 0};
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(p[k], expected[k]) << l.width << " wide, " << row << "," << x << " byte " << k;
+            }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Opening
 
