@@ -36,10 +36,17 @@ def first_frame_ms(args, env, runs=7):
     return statistics.median(times)
 
 
-def google_benchmarks(build, pattern):
-    out = run([build / "dorvelin_bench", f"--benchmark_filter={pattern}", "--benchmark_format=json"],
+def google_benchmarks(build, pattern, repetitions=3):
+    """The median of a few repetitions of each benchmark: the host is shared and single runs scatter."""
+    out = run([build / "dorvelin_bench", f"--benchmark_filter={pattern}", "--benchmark_format=json",
+               f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true"],
               {"SDL_RENDER_VSYNC": "0"})
-    return {b["name"]: b for b in json.loads(out)["benchmarks"]}
+    benchmarks = json.loads(out)["benchmarks"]
+    medians = {b["run_name"]: b for b in benchmarks if b.get("aggregate_name") == "median"}
+    # A benchmark that stopped with an error reports no aggregates; its own entry says why.
+    for b in benchmarks:
+        medians.setdefault(b.get("run_name", b["name"]), b)
+    return medians
 
 
 def ffmpeg_frame_ms():
@@ -96,6 +103,23 @@ def main():
                  f"{per_frame / 40:.3f}x", "far below", "met" if per_frame < 4 else "MISSED"))
     conversion = video["BM_YCbCrToBgrx800x600"]["real_time"]
     rows.append(("  of which colour conversion of 800x608", f"{conversion / 1e3:.3f} ms", "", "", "", ""))
+
+    # Text: the start screen built cold (from nothing) and warm (again in a running exercise).
+    text = google_benchmarks(build, "StartScreen")
+    cold = next(b for n, b in text.items() if n.startswith("BM_StartScreenCold"))["real_time"]
+    warm = text["BM_StartScreenWarm"]["real_time"]
+    rows.append(("start screen built and drawn, cold (engine start too)", f"{cold:.2f} ms", "", "", "", ""))
+    rows.append(("start screen built and drawn, warm", f"{warm:.2f} ms", "", f"cold/warm {cold / warm:.1f}x", "",
+                 ""))
+
+    # Workbook: open, add a run, save, as the sheets grow tenfold.
+    books = google_benchmarks(build, "Workbook")
+    times = [books[f"BM_WorkbookOpenAddSave/{n}/real_time"]["real_time"] for n in (10, 100, 1000)]
+    for n, t in zip((10, 100, 1000), times):
+        rows.append((f"workbook of {n} sheets: open, add a run, save", f"{t:.2f} ms", "", "", "", ""))
+    growth = [times[1] / times[0], times[2] / times[1]]
+    rows.append(("  growth per tenfold sheets (10->100, 100->1000)", f"{growth[0]:.1f}x, {growth[1]:.1f}x", "",
+                 "", "<= 10x (linear)", "met" if max(growth) <= 10 else "MISSED"))
 
     # Memory over the child's road.
     peak = float(run([build / "dorvelin_probe", "road"]))
