@@ -1,6 +1,7 @@
 // The texture table with real pictures: the built-in skins in their slots, registration by name and
 // reference, slot reuse, names that are resource numbers (the program's own, then the resource library),
-// file paths, the placeholder for anything that does not decode, exhausted video memory, and device loss.
+// file paths, the placeholder for anything that does not decode, exhausted video memory, device loss, and
+// writing a region of a texture.
 #include "platform/EmbeddedResources.h"
 #include "platform/ModuleResources.h"
 #include "platform/TextEncoding.h"
@@ -8,6 +9,7 @@
 #include "support/Pictures.h"
 #include "support/Textures.h"
 
+#include <cstring>
 #include <filesystem>
 
 #include <unistd.h>
@@ -302,4 +304,31 @@ TEST_F(TextureTable, AfterDeviceLossEveryEntryComesBackInItsOwnFormat)
     EXPECT_EQ(frame.At(100, 100), pictures::PixelAt(esc, 0, 0));
     EXPECT_EQ(frame.At(136, 124), pictures::PixelAt(esc, 36, 24));
     EXPECT_EQ(frame.At(118, 112), pictures::PixelAt(esc, 18, 12));
+}
+
+// Writing a region of a large texture (one whose pixels sit at an offset in their storage) hands out the
+// region's top-left texel with the texture's pitch, and uploads it without disturbing the texels around it.
+TEST_F(TextureTable, WritingARegionChangesOnlyThatRegion)
+{
+    const unsigned slot = MakeSolidTexture(L"large", 256, 256, 0xFFFFFFFF);
+    ASSERT_LT(slot, g_engine->SlotCount());
+    const RECT region{16, 8, 48, 40};
+    int pitch = 0;
+    g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
+        pitch = rowPitch;
+        for (int y = 0; y < region.bottom - region.top; ++y)
+            for (int x = 0; x < region.right - region.left; ++x) {
+                const std::uint32_t red = 0xFFFF0000u;
+                std::memcpy(bits + y * rowPitch + x * 4, &red, 4);
+            }
+    }, &region);
+    EXPECT_EQ(pitch, 256 * 4);
+    const auto frame = DrawFrame([&] { g_engine->DrawTexture(slot, RECT{0, 0, 256, 256}, nullptr, 0xFFFFFFFF, 0.0f); });
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+    } probes[] = {{16, 8, 0xFFFF0000u}, {47, 39, 0xFFFF0000u}, {15, 8, 0xFFFFFFFFu}, {16, 7, 0xFFFFFFFFu},
+                  {48, 39, 0xFFFFFFFFu}, {47, 40, 0xFFFFFFFFu}, {255, 255, 0xFFFFFFFFu}, {0, 0, 0xFFFFFFFFu}};
+    for (const auto& p : probes)
+        EXPECT_EQ(frame.At(p.x, p.y), p.colour) << p.x << "," << p.y;
 }
