@@ -17,4 +17,4 @@ for _ in $(seq 50); do
   [ -e "/tmp/.X11-unix/X${display#:}" ] && break
   sleep 0.1
 done
-DISPLAY="$display" exec python3 tools/bench.py build/release
+DISPLAY="$display" python3 tools/bench.py build/release
