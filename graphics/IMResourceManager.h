@@ -74,6 +74,7 @@ public:
     {
         textures.WritePixels(slot, writer, region);
     }
+    void SyncCopy(unsigned slot) { textures.SyncCopy(slot); }
     // The entry in a slot, or null for a free or out-of-range slot.
     TextureEntry* Entry(unsigned slot) const { return textures.Entry(slot); }
     unsigned SlotCount() const { return textures.SlotCount(); }
