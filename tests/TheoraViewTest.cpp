@@ -193,13 +193,14 @@ TEST(YCbCrConversion, WritesBt601InFixedPointAsBgrZero)
         {128, 160, 96, {194, 143, 78, 0}},
     };
     for (const Case& c : cases) {
-        unsigned char y[16 * 2], u[8], v[8];
+        // 48 pixels: a block of 32 and one of 16, so both vector widths meet the saturating sums.
+        unsigned char y[48 * 2], u[24], v[24];
         std::memset(y, c.y, sizeof y);
         std::memset(u, c.cb, sizeof u);
         std::memset(v, c.cr, sizeof v);
-        const yuv_buffer frame{16, 2, 16, 8, 1, 8, y, u, v};
-        std::array<std::uint8_t, 16 * 4 * 2> out{};
-        ConvertYCbCrToBgrx(frame, out.data(), 16 * 4, 16, 2);
+        const yuv_buffer frame{48, 2, 48, 24, 1, 24, y, u, v};
+        std::array<std::uint8_t, 48 * 4 * 2> out{};
+        ConvertYCbCrToBgrx(frame, out.data(), 48 * 4, 48, 2);
         for (std::size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(out[i], c.bgrx[i % 4]) << "Y " << c.y << " Cb " << c.cb << " Cr " << c.cr << " byte " << i;
     }
@@ -238,13 +239,15 @@ TEST(YCbCrConversion, SharesChromaPerTwoByTwoBlockFollowsNegativeStridesAndClips
 }
 
 // Every pixel equals the documented formula, for odd widths that end in a part block, for rows whose
-// chroma row is shared or not, and in the 4:2:0, 4:2:2 and 4:4:4 layouts; random samples reach both clamps.
+// chroma row is shared or not, for blocks of 32 and of 16 pixels side by side, and in the 4:2:0, 4:2:2 and 4:4:4 layouts; random samples reach both clamps.
 TEST(YCbCrConversion, EveryLayoutAndWidthMatchesTheFormula)
 {
     struct Layout {
         int width, height, uvWidth, uvHeight;
     };
-    const Layout layouts[] = {{45, 7, 23, 4}, {64, 6, 32, 3}, {33, 5, 17, 5}, {20, 3, 20, 3}, {16, 1, 8, 1}};
+    const Layout layouts[] = {{45, 7, 23, 4},  {64, 6, 32, 3}, {33, 5, 17, 5},
+                              {20, 3, 20, 3},  {16, 1, 8, 1},  {48, 4, 24, 2},
+                              {113, 5, 57, 3}, {96, 3, 48, 3}};
     std::mt19937 random(117);
     for (const Layout& l : layouts) {
         std::vector<unsigned char> y(l.width * l.height), u(l.uvWidth * l.uvHeight), v(u.size());
