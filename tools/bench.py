@@ -74,6 +74,11 @@ def main():
         rows.append((f"idle load, {screen} screen (% of a core)", f"{share:.3f} %", f"{anchor_idle:.3f} %",
                      f"{share - anchor_idle:+.3f} pp", "<= +0.2 pp",
                      "met" if share - anchor_idle <= 0.2 else "MISSED"))
+    # What a blink that kept the rest of the frame would still cost: a bare SDL program presenting a kept
+    # frame twice a second.
+    floor = float(run([build / "dorvelin_sdl_anchor", "blink", "10"]))
+    rows.append(("  floor: bare SDL presenting a kept frame every 500 ms", f"{floor:.3f} %", f"{anchor_idle:.3f} %",
+                 f"{floor - anchor_idle:+.3f} pp", "", ""))
 
     # Start-up to the first presented frame.
     hook = {"DORVELIN_EXIT_AFTER_FIRST_FRAME": "1"}

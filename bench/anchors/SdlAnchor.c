@@ -2,6 +2,9 @@
  *   dorvelin_sdl_anchor first-frame   prints the monotonic clock (ns) once its first frame is presented
  *   dorvelin_sdl_anchor idle SECONDS  presents once, waits for events, and prints its processor time over
  *                                     SECONDS as a share of one core (percent)
+ *   dorvelin_sdl_anchor blink SECONDS as idle, but every 500 ms copies a kept 800 x 600 render target to the
+ *                                     screen and presents it: the least a caret blink can cost that keeps
+ *                                     the rest of the frame from its last present
  * The renderer is chosen as the program chooses it: accelerated if SDL has one, SDL_RENDER_DRIVER decides. */
 #include <SDL.h>
 
@@ -38,8 +41,9 @@ static Uint32 WakeUp(Uint32 interval, void* param)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || (strcmp(argv[1], "first-frame") != 0 && strcmp(argv[1], "idle") != 0)) {
-        fprintf(stderr, "usage: %s first-frame | idle SECONDS\n", argv[0]);
+    if (argc < 2 || (strcmp(argv[1], "first-frame") != 0 && strcmp(argv[1], "idle") != 0 &&
+                     strcmp(argv[1], "blink") != 0)) {
+        fprintf(stderr, "usage: %s first-frame | idle SECONDS | blink SECONDS\n", argv[0]);
         return 2;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
@@ -64,6 +68,13 @@ int main(int argc, char** argv)
         _Exit(0);
     }
     const double seconds = argc > 2 ? atof(argv[2]) : 10.0;
+    const int blink = strcmp(argv[1], "blink") == 0;
+    SDL_Texture* kept = blink ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600)
+                              : NULL;
+    if (blink && !kept) {
+        fprintf(stderr, "%s\n", SDL_GetError());
+        return 1;
+    }
     /* Settle first, as the program does, so only waiting is counted. */
     SDL_Delay(1000);
     SDL_Event event;
@@ -71,9 +82,15 @@ int main(int argc, char** argv)
     }
     const double start = Now(), used = ProcessorSeconds();
     SDL_AddTimer((Uint32)(seconds * 1000), WakeUp, NULL);
+    if (blink)
+        SDL_AddTimer(500, WakeUp, NULL);
     while (Now() - start < seconds) {
         if (SDL_WaitEvent(&event) && event.type == SDL_QUIT)
             break;
+        if (blink && event.type == SDL_USEREVENT) {
+            SDL_RenderCopy(renderer, kept, NULL, NULL);
+            SDL_RenderPresent(renderer);
+        }
     }
     const double elapsed = Now() - start;
     printf("%.4f\n", 100.0 * (ProcessorSeconds() - used) / elapsed);
