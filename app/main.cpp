@@ -8,6 +8,8 @@
 #include "graphics/EngineError.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string_view>
 
 namespace {
@@ -44,6 +46,16 @@ int main(int argc, char** argv)
     try {
         App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
         app->ShowStartScreen();
+        if (const char* exit = std::getenv("DORVELIN_EXIT_AFTER_FIRST_FRAME"); exit && *exit == '1') {
+            // Start-up benchmarks time the way to the first shown frame: one pass draws and presents it,
+            // then the moment is printed and the process ends without tearing anything down.
+            RunMessageLoopPass(g_mainWindow, 0);
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            std::printf("%lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
         RunMessageLoop(g_mainWindow);
         App::ReleaseInstance();
     } catch (const EngineError& error) {

@@ -249,7 +249,10 @@ xercesc::DOMElement* FirstChildElement(const xercesc::DOMElement* parent, std::u
 xercesc::DOMElement* SheetNamed(xercesc::DOMDocument* document, const std::wstring& name)
 {
     xercesc::DOMNodeList* sheets = document->getElementsByTagName(u"Worksheet");
-    for (XMLSize_t i = 0; i < sheets->getLength(); ++i) {
+    // The list walks the whole document to count itself and restarts from the top when asked for an item
+    // behind the one it counted to: counting once keeps a workbook of many students' sheets linear.
+    const XMLSize_t count = sheets->getLength();
+    for (XMLSize_t i = 0; i < count; ++i) {
         auto* sheet = static_cast<xercesc::DOMElement*>(sheets->item(i));
         if (Attribute(sheet, u"ss:Name") == name)
             return sheet;

@@ -78,7 +78,11 @@ public:
     bool RestoreTexture(unsigned slot) { return textures.RestoreTexture(slot); }
     int GetPitch(unsigned slot) { return textures.GetPitch(slot); }
     using PixelWriter = graphics::TextureTable::PixelWriter;
-    void WritePixels(unsigned slot, const PixelWriter& writer) { textures.WritePixels(slot, writer); }
+    void WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region = nullptr)
+    {
+        textures.WritePixels(slot, writer, region);
+    }
+    void SyncCopy(unsigned slot) { textures.SyncCopy(slot); }
     // The entry in a slot, or null for a free or out-of-range slot.
     TextureEntry* Entry(unsigned slot) const { return textures.Entry(slot); }
     unsigned SlotCount() const { return textures.SlotCount(); }

@@ -84,8 +84,17 @@ void TextureTable::DropTexture(unsigned slot)
     TextureEntry* entry = Entry(slot);
     if (!entry || !entry->texture)
         return;
+    // Our devices keep a texture's pixels readable after a loss, so the last writes survive the drop.
+    SyncCopy(slot);
     entry->texture->Release();
     entry->texture = nullptr;
+}
+
+void TextureTable::SyncCopy(unsigned slot)
+{
+    TextureEntry* entry = Entry(slot);
+    if (entry && entry->texture && entry->copyBehind)
+        BackupTexture(slot);
 }
 
 IDirect3DTexture9* TextureTable::CreateDeviceTexture(int texWidth, int texHeight, D3DFORMAT format)
@@ -181,6 +190,7 @@ void TextureTable::BackupTexture(unsigned slot)
     const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
     entry->sysCopy.assign(bits, bits + bytes);
     entry->sysPitch = locked.Pitch;
+    entry->copyBehind = false;
     entry->texture->UnlockRect(0);
 }
 
@@ -231,19 +241,36 @@ int TextureTable::GetPitch(unsigned slot)
     return locked.Pitch;
 }
 
-void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer)
+void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region)
 {
     assert(writer);
     TextureEntry* entry = Entry(slot);
-    if (!entry || !RestoreTexture(slot))
+    if (!entry)
         return;
-    D3DLOCKED_RECT locked;
-    if (entry->texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
-        platform::Warn(L"WritePixels: cannot lock texture " + entry->name + L"\n");
+    if (entry->texture && device.IsLost())
+        DropTexture(slot);
+    if (entry->texture) {
+        D3DLOCKED_RECT locked;
+        if (entry->texture->LockRect(0, &locked, region, 0) != D3D_OK) {
+            platform::Warn(L"WritePixels: cannot lock texture " + entry->name + L"\n");
+            return;
+        }
+        writer(static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, entry->imageRect.bottom);
+        entry->copyBehind = true;
+        entry->texture->UnlockRect(0);
         return;
     }
-    writer(static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, entry->imageRect.bottom);
-    entry->texture->UnlockRect(0);
+    const RECT whole{0, 0, entry->texWidth, entry->texHeight};
+    const RECT r = region ? *region : whole;
+    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right ||
+        r.bottom > whole.bottom || entry->sysPitch < entry->texWidth * 4 ||
+        entry->sysCopy.size() < static_cast<std::size_t>(entry->sysPitch) * static_cast<std::size_t>(entry->texHeight)) {
+        platform::Warn(L"WritePixels: no copy to write texture " + entry->name + L" into\n");
+        return;
+    }
+    writer(entry->sysCopy.data() + static_cast<std::size_t>(r.top) * static_cast<std::size_t>(entry->sysPitch) +
+               static_cast<std::size_t>(r.left) * 4,
+           entry->sysPitch, entry->imageRect.bottom);
 }
 
 }

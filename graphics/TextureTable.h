@@ -45,7 +45,14 @@ public:
     bool RestoreTexture(unsigned slot);
     int GetPitch(unsigned slot);
     using PixelWriter = std::function<void(std::uint8_t* bits, int pitch, int imageHeight)>;
-    void WritePixels(unsigned slot, const PixelWriter& writer);
+    // Hands `writer` the texture, or only `region` of it (then `bits` is the region's top-left texel), to
+    // write once: the device texture when there is one (only what was locked is uploaded again), else, while
+    // the device is lost or the texture dropped, the system-memory copy that the next draw restores from.
+    // Pixels written often (video frames) so cost one write and one upload; the copy is taken back from the
+    // device texture only when that is dropped, or when SyncCopy asks for it.
+    void WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region = nullptr);
+    // Brings the system-memory copy up to date with what WritePixels wrote; readers of sysCopy call it first.
+    void SyncCopy(unsigned slot);
 
     static int PowerOfTwoAtLeast(int size);
 

@@ -93,6 +93,7 @@ bool IMTextureView::HitTest(const POINT& p)
         return false;
     const unsigned slot = static_cast<unsigned>(texture);
     g_engine->RestoreTexture(slot);
+    g_engine->SyncCopy(slot);
     const TextureEntry* entry = g_engine->Entry(slot);
     if (!entry || !entry->HasCopy() || u >= entry->texWidth || v >= entry->texHeight)
         return false;

@@ -346,9 +346,8 @@ void IMTheoraView::Restart()
     ParseHeaders();
 }
 
-// Converts `frame` into the texture's system-memory copy, then into the texture itself unless the device
-// is lost. Keeping the copy current means that a texture re-created after a device loss or an eviction
-// shows the frame last written, not the blank it was made with.
+// Converts `frame` straight into the texture, or into its system-memory copy while the device is lost or
+// the texture dropped; the table keeps the copy able to bring the frame back after a device loss.
 void IMTheoraView::WriteFrame(unsigned slot)
 {
     TextureEntry* entry = g_engine ? g_engine->Entry(slot) : nullptr;
@@ -358,22 +357,9 @@ void IMTheoraView::WriteFrame(unsigned slot)
     const int rows = std::min(frame.y_height, entry->texHeight);
     if (width <= 0 || rows <= 0)
         return;
-    const bool haveCopy = entry->HasCopy() && entry->sysPitch >= width * 4 &&
-                          entry->sysCopy.size() >= static_cast<std::size_t>(entry->sysPitch) * rows;
-    if (haveCopy)
-        ConvertYCbCrToBgrx(frame, entry->sysCopy.data(), entry->sysPitch, width, rows);
-    if (g_engine->IsDeviceLost())
-        return;
-    if (haveCopy && !entry->texture)
-        return;   // the next draw re-creates the texture from the copy
+    // Only the coded picture changes; locking just it keeps the upload to its size, not the whole texture's.
+    const RECT picture{0, 0, width, rows};
     g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
-        if (!haveCopy) {
-            ConvertYCbCrToBgrx(frame, bits, rowPitch, width, rows);
-            return;
-        }
-        const std::size_t rowBytes = static_cast<std::size_t>(std::min(width * 4, rowPitch));
-        for (int y = 0; y < rows; ++y)
-            std::memcpy(bits + static_cast<std::size_t>(y) * rowPitch,
-                        entry->sysCopy.data() + static_cast<std::size_t>(y) * entry->sysPitch, rowBytes);
-    });
+        ConvertYCbCrToBgrx(frame, bits, rowPitch, width, rows);
+    }, &picture);
 }

@@ -11,6 +11,19 @@ namespace platform {
 
 namespace {
 std::atomic<long long> g_memoryInUse{0};
+
+constexpr std::uintptr_t kPageBytes = 4096;
+constexpr std::uintptr_t kPageOffsetBytes = kPageBytes / 2;
+// Room to move the pixels' start anywhere inside one page, taken by large textures only: those are the ones
+// the allocator gives whole pages of their own, small ones land anywhere in its heap.
+constexpr std::size_t kPageOffsetTexels = kPageBytes / 4;
+constexpr std::size_t kLargeTextureBytes = 128 * 1024;
+
+std::size_t StorageTexels(UINT width, UINT height)
+{
+    const std::size_t texels = static_cast<std::size_t>(width) * height;
+    return texels * 4 >= kLargeTextureBytes ? texels + kPageOffsetTexels : texels;
+}
 }
 
 HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, UINT width, UINT height,
@@ -43,11 +56,15 @@ SdlTexture::SdlTexture(SdlRenderDevice& device, SDL_Texture* native, UINT width,
     , m_width(width)
     , m_height(height)
     , m_format(format)
-    , m_pixels(static_cast<std::size_t>(width) * height, 0u)
+    , m_storage(StorageTexels(width, height), 0u)
 {
+    const auto address = reinterpret_cast<std::uintptr_t>(m_storage.data());
+    m_pixels = m_storage.data();
+    if (m_storage.size() > static_cast<std::size_t>(width) * height)
+        m_pixels += (kPageOffsetBytes - address % kPageBytes + kPageBytes) % kPageBytes / 4;
     g_memoryInUse += Bytes();
     // Start from defined (transparent black) contents.
-    SDL_UpdateTexture(m_native, nullptr, m_pixels.data(), static_cast<int>(m_width * 4));
+    SDL_UpdateTexture(m_native, nullptr, m_pixels, static_cast<int>(m_width * 4));
 }
 
 SdlTexture::~SdlTexture()

@@ -44,7 +44,11 @@ private:
     UINT m_width;
     UINT m_height;
     D3DFORMAT m_format;
-    std::vector<std::uint32_t> m_pixels;
+    // The pixels start half a page into their storage: buffers that begin at the same offset inside a page
+    // as the renderer's copy (a fresh large allocation's does) make every row's upload stall on 4 KiB
+    // aliasing, which made a video frame's upload ten times slower than its copy.
+    std::vector<std::uint32_t> m_storage;
+    std::uint32_t* m_pixels = nullptr;
     bool m_locked = false;
     SDL_Rect m_lockedRect{};
 };

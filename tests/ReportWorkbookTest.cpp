@@ -10,6 +10,8 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,6 +246,43 @@ TEST_F(ReportWorkbookTest, AFailedSaveLeavesTheOldFileAndKeepsTheRowsForTheNext)
 
     ASSERT_TRUE(workbook.Save(L""));
     EXPECT_EQ(Sheets(folder / "r.xls")[0].rows.size(), 401u);
+}
+
+// A lab's workbook holds a sheet for every child who ever ran the exercise: finding the last of 2 000 sheets
+// and saving takes a tenth of a second, where a search that walks the document once per sheet took eight.
+TEST_F(ReportWorkbookTest, TheLastOfTwoThousandSheetsIsFoundAndSavedInAMoment)
+{
+    {
+        ReportWorkbook seed(File(L"r.xls"), L"s");
+        seed.AddRow(L"a", L"1", L"Number");
+        ASSERT_TRUE(seed.Save(L""));
+    }
+    const std::string text = Bytes(folder / "r.xls");
+    const std::size_t begin = text.find("<Worksheet"), end = text.find("</Worksheet>") + 12;
+    ASSERT_NE(begin, std::string::npos);
+    const std::string sheet = text.substr(begin, end - begin);
+    std::string many = text.substr(0, begin);
+    for (int i = 0; i < 2000; ++i) {
+        std::string copy = sheet;
+        const std::string name = "ss:Name=\"s\"";
+        copy.replace(copy.find(name), name.size(), "ss:Name=\"s" + std::to_string(i) + "\"");
+        many += copy;
+    }
+    std::string error;
+    ASSERT_TRUE(AtomicFile::Replace(folder / "r.xls", many + text.substr(end), error)) << error;
+
+    const auto start = std::chrono::steady_clock::now();
+    {
+        ReportWorkbook workbook(File(L"r.xls"), L"s1999");
+        workbook.AddRow(L"b", L"2", L"Number");
+        ASSERT_TRUE(workbook.Save(L""));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
+    ASSERT_EQ(sheets.size(), 2000u);
+    EXPECT_EQ(sheets.back().name, L"s1999");
+    EXPECT_THAT(sheets.back().rows, ElementsAre(L"a|1|Number", L"b|2|Number"));
+    EXPECT_THAT(sheets.front().rows, ElementsAre(L"a|1|Number"));
 }
 
 }

@@ -1,6 +1,7 @@
 // The texture table with real pictures: the built-in skins in their slots, registration by name and
 // reference, slot reuse, names that are resource numbers (the program's own, then the resource library),
-// file paths, the placeholder for anything that does not decode, exhausted video memory, and device loss.
+// file paths, the placeholder for anything that does not decode, exhausted video memory, device loss, and
+// writing a region of a texture.
 #include "platform/EmbeddedResources.h"
 #include "platform/ModuleResources.h"
 #include "platform/TextEncoding.h"
@@ -8,7 +9,9 @@
 #include "support/Pictures.h"
 #include "support/Textures.h"
 
+#include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -311,4 +314,75 @@ TEST_F(TextureTable, AfterDeviceLossEveryEntryComesBackInItsOwnFormat)
     EXPECT_EQ(frame.At(100, 100), pictures::PixelAt(esc, 0, 0));
     EXPECT_EQ(frame.At(136, 124), pictures::PixelAt(esc, 36, 24));
     EXPECT_EQ(frame.At(118, 112), pictures::PixelAt(esc, 18, 12));
+}
+
+// Writing a region of a large texture (one whose pixels sit at an offset in their storage) hands out the
+// region's top-left texel with the texture's pitch, and uploads it without disturbing the texels around it.
+TEST_F(TextureTable, WritingARegionChangesOnlyThatRegion)
+{
+    const unsigned slot = MakeSolidTexture(L"large", 256, 256, 0xFFFFFFFF);
+    ASSERT_LT(slot, g_engine->SlotCount());
+    const RECT region{16, 8, 48, 40};
+    int pitch = 0;
+    g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
+        pitch = rowPitch;
+        for (int y = 0; y < region.bottom - region.top; ++y)
+            for (int x = 0; x < region.right - region.left; ++x) {
+                const std::uint32_t red = 0xFFFF0000u;
+                std::memcpy(bits + y * rowPitch + x * 4, &red, 4);
+            }
+    }, &region);
+    EXPECT_EQ(pitch, 256 * 4);
+    const auto frame = DrawFrame([&] { g_engine->DrawTexture(slot, RECT{0, 0, 256, 256}, nullptr, 0xFFFFFFFF, 0.0f); });
+    const struct {
+        int x, y;
+        std::uint32_t colour;
+    } probes[] = {{16, 8, 0xFFFF0000u}, {47, 39, 0xFFFF0000u}, {15, 8, 0xFFFFFFFFu}, {16, 7, 0xFFFFFFFFu},
+                  {48, 39, 0xFFFFFFFFu}, {47, 40, 0xFFFFFFFFu}, {255, 255, 0xFFFFFFFFu}, {0, 0, 0xFFFFFFFFu}};
+    for (const auto& p : probes)
+        EXPECT_EQ(frame.At(p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+// What WritePixels wrote lives only in the device texture until it is dropped; a device loss, an eviction
+// and a write while the device is lost must all still show the last pixels written, as must the copy that
+// hit testing reads.
+TEST_F(TextureTable, WrittenPixelsSurviveDropsAndWritesWhileLost)
+{
+    const RECT region{4, 4, 12, 12};
+    auto fill = [&](unsigned slot, std::uint32_t colour) {
+        g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
+            for (int y = 0; y < region.bottom - region.top; ++y)
+                for (int x = 0; x < region.right - region.left; ++x)
+                    std::memcpy(bits + y * rowPitch + x * 4, &colour, 4);
+        }, &region);
+    };
+    auto shown = [&](unsigned slot) {
+        const auto frame = DrawFrame([&] { g_engine->DrawTexture(slot, RECT{0, 0, 16, 16}, nullptr, 0xFFFFFFFF, 0.0f); });
+        return std::pair{frame.At(5, 5), frame.At(2, 2)};
+    };
+    const unsigned slot = MakeSolidTexture(L"written", 16, 16, 0xFFFFFFFF);
+    ASSERT_LT(slot, g_engine->SlotCount());
+
+    fill(slot, 0xFFFF0000u);
+    g_engine->SyncCopy(slot);
+    std::uint32_t copied = 0;
+    const TextureEntry* entry = g_engine->Entry(slot);
+    std::memcpy(&copied, entry->sysCopy.data() + 5 * entry->sysPitch + 5 * 4, 4);
+    EXPECT_EQ(copied, 0xFFFF0000u);
+
+    fill(slot, 0xFF00FF00u);
+    platform::headless::LoseDevice();
+    ASSERT_TRUE(g_engine->IsDeviceLost());
+    ASSERT_TRUE(g_engine->RestoreDevice());
+    EXPECT_EQ(shown(slot), (std::pair{0xFF00FF00u, 0xFFFFFFFFu}));
+
+    fill(slot, 0xFF0000FFu);
+    g_engine->DropTexture(slot);   // as an eviction does
+    EXPECT_EQ(shown(slot), (std::pair{0xFF0000FFu, 0xFFFFFFFFu}));
+
+    platform::headless::LoseDevice();
+    ASSERT_TRUE(g_engine->IsDeviceLost());
+    fill(slot, 0xFFFFFF00u);
+    ASSERT_TRUE(g_engine->RestoreDevice());
+    EXPECT_EQ(shown(slot), (std::pair{0xFFFFFF00u, 0xFFFFFFFFu}));
 }

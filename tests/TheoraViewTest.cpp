@@ -193,13 +193,14 @@ TEST(YCbCrConversion, WritesBt601InFixedPointAsBgrZero)
         {128, 160, 96, {194, 143, 78, 0}},
     };
     for (const Case& c : cases) {
-        unsigned char y[16 * 2], u[8], v[8];
+        // 48 pixels: a block of 32 and one of 16, so both vector widths meet the saturating sums.
+        unsigned char y[48 * 2], u[24], v[24];
         std::memset(y, c.y, sizeof y);
         std::memset(u, c.cb, sizeof u);
         std::memset(v, c.cr, sizeof v);
-        const yuv_buffer frame{16, 2, 16, 8, 1, 8, y, u, v};
-        std::array<std::uint8_t, 16 * 4 * 2> out{};
-        ConvertYCbCrToBgrx(frame, out.data(), 16 * 4, 16, 2);
+        const yuv_buffer frame{48, 2, 48, 24, 1, 24, y, u, v};
+        std::array<std::uint8_t, 48 * 4 * 2> out{};
+        ConvertYCbCrToBgrx(frame, out.data(), 48 * 4, 48, 2);
         for (std::size_t i = 0; i < out.size(); ++i)
             ASSERT_EQ(out[i], c.bgrx[i % 4]) << "Y " << c.y << " Cb " << c.cb << " Cr " << c.cr << " byte " << i;
     }
@@ -235,6 +236,46 @@ TEST(YCbCrConversion, SharesChromaPerTwoByTwoBlockFollowsNegativeStridesAndClips
             EXPECT_EQ(p[2], std::clamp((102 * (cr - 128)) >> 6, 0, 255)) << row << "," << x;
             EXPECT_EQ(p[3], 0);
         }
+}
+
+// Every pixel equals the documented formula, for odd widths that end in a part block, for rows whose
+// chroma row is shared or not, for blocks of 32 and of 16 pixels side by side, and in the 4:2:0, 4:2:2 and 4:4:4 layouts; random samples reach both clamps.
+TEST(YCbCrConversion, EveryLayoutAndWidthMatchesTheFormula)
+{
+    struct Layout {
+        int width, height, uvWidth, uvHeight;
+    };
+    const Layout layouts[] = {{45, 7, 23, 4},  {64, 6, 32, 3}, {33, 5, 17, 5},
+                              {20, 3, 20, 3},  {16, 1, 8, 1},  {48, 4, 24, 2},
+                              {113, 5, 57, 3}, {96, 3, 48, 3}};
+    std::mt19937 random(117);
+    for (const Layout& l : layouts) {
+        std::vector<unsigned char> y(l.width * l.height), u(l.uvWidth * l.uvHeight), v(u.size());
+        for (auto* plane : {&y, &u, &v})
+            for (auto& sample : *plane)
+                sample = static_cast<unsigned char>(random());
+        const yuv_buffer frame{l.width, l.height, l.width, l.uvWidth, l.uvHeight, l.uvWidth, y.data(), u.data(),
+                               v.data()};
+        const int pitch = (l.width + 3) * 4;
+        std::vector<std::uint8_t> out(pitch * l.height, 0xEE);
+        ConvertYCbCrToBgrx(frame, out.data(), pitch, l.width, l.height);
+        const int xShift = l.uvWidth < l.width ? 1 : 0, yShift = l.uvHeight < l.height ? 1 : 0;
+        for (int row = 0; row < l.height; ++row)
+            for (int x = 0; x < l.width + 3; ++x) {
+                const std::uint8_t* p = &out[row * pitch + x * 4];
+                if (x >= l.width) {
+                    ASSERT_EQ(p[0], 0xEE) << l.width << " wide, " << row << "," << x;
+                    continue;
+                }
+                const int c = std::min(row >> yShift, l.uvHeight - 1) * l.uvWidth + std::min(x >> xShift, l.uvWidth - 1);
+                const int luma = 74 * (y[row * l.width + x] - 16), cb = u[c] - 128, cr = v[c] - 128;
+                const std::array<int, 4> expected{std::clamp((luma + 129 * cb) >> 6, 0, 255),
+                                                  std::clamp((luma - 25 * cb - 52 * cr) >> 6, 0, 255),
+                                                  std::clamp((luma + 102 * cr) >> 6, 0, 255), 0};
+                for (int k = 0; k < 4; ++k)
+                    ASSERT_EQ(p[k], expected[k]) << l.width << " wide, " << row << "," << x << " byte " << k;
+            }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,6 +23,8 @@ packages=(
   # The package test builds the Debian package (dpkg-shlibdeps reads the binary's libraries, found with file),
   # starts the unpacked program on a virtual display and validates its desktop and catalogue entries.
   dpkg-dev file xvfb xauth desktop-file-utils appstream
+  # The benchmarks (./tools/bench.sh, not part of the tests) compare video decoding with ffmpeg's.
+  ffmpeg
 )
 
 # Installed without what they merely recommend: LibreOffice recommends a second version of the Liberation fonts,

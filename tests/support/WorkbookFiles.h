@@ -36,7 +36,8 @@ public:
         if (!parsed.document)
             return sheets;
         xercesc::DOMNodeList* list = parsed.document.get()->getElementsByTagName(u"Worksheet");
-        for (XMLSize_t i = 0; i < list->getLength(); ++i)
+        // Counted once: the list recounts by walking the whole document.
+        for (XMLSize_t i = 0, count = list->getLength(); i < count; ++i)
             sheets.push_back(Read(static_cast<xercesc::DOMElement*>(list->item(i))));
         return sheets;
     }

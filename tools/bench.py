@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks of bench/ from a release build and prints a table: figure, anchor, ratio, goal, met.
+
+Usage: bench.py BUILD_DIR   (DISPLAY must name a display; tools/bench.sh starts a virtual one)
+Every figure and its anchor are measured in this run, on this machine.
+"""
+
+import json
+import os
+import platform
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+VIDEO = ROOT / "resources" / "video" / "117.ogv"
+
+
+def run(args, env=None, check=True):
+    full = dict(os.environ, **(env or {}))
+    result = subprocess.run(args, env=full, capture_output=True, text=True)
+    if check and result.returncode != 0:
+        sys.exit(f"bench: {' '.join(map(str, args))} failed ({result.returncode}):\n{result.stderr}")
+    return result.stdout
+
+
+def first_frame_ms(args, env, runs=7):
+    """Median time from just before the process is started to the first frame it reports presented."""
+    times = []
+    for _ in range(runs):
+        start = time.monotonic_ns()
+        out = run(args, env)
+        times.append((int(out.split()[-1]) - start) / 1e6)
+    return statistics.median(times)
+
+
+def google_benchmarks(build, pattern, repetitions=3):
+    """The median of a few repetitions of each benchmark: the host is shared and single runs scatter."""
+    out = run([build / "dorvelin_bench", f"--benchmark_filter={pattern}", "--benchmark_format=json",
+               f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true"],
+              {"SDL_RENDER_VSYNC": "0"})
+    benchmarks = json.loads(out)["benchmarks"]
+    medians = {b["run_name"]: b for b in benchmarks if b.get("aggregate_name") == "median"}
+    # A benchmark that stopped with an error reports no aggregates; its own entry says why.
+    for b in benchmarks:
+        medians.setdefault(b.get("run_name", b["name"]), b)
+    return medians
+
+
+def ffmpeg_frame_ms():
+    """ffmpeg decoding 117.ogv alone, one thread: its processor time per frame."""
+    out = subprocess.run(["ffmpeg", "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-i", str(VIDEO),
+                          "-f", "null", "-"], capture_output=True, text=True).stderr
+    utime = float(out.split("bench: utime=")[1].split("s")[0])
+    frames = int(out.rsplit("frame=", 1)[1].split()[0])
+    return 1e3 * utime / frames
+
+
+def main():
+    build = Path(sys.argv[1]).resolve()
+    rows = []   # (figure, value, anchor, ratio, goal, met)
+
+    def ratio_row(name, value, anchor, limit, unit):
+        ratio = value / anchor if anchor else float("inf")
+        rows.append((name, f"{value:.3f} {unit}", f"{anchor:.3f} {unit}", f"{ratio:.2f}x", f"<= {limit}x",
+                     "met" if ratio <= limit else "MISSED"))
+
+    # Idle load, 10 s each, every process fresh.
+    anchor_idle = float(run([build / "dorvelin_sdl_anchor", "idle", "10"]))
+    for screen in ("start", "task"):
+        share = float(run([build / "dorvelin_probe", "idle", screen, "10"]))
+        rows.append((f"idle load, {screen} screen (% of a core)", f"{share:.3f} %", f"{anchor_idle:.3f} %",
+                     f"{share - anchor_idle:+.3f} pp", "<= +0.2 pp",
+                     "met" if share - anchor_idle <= 0.2 else "MISSED"))
+    # What a blink that kept the rest of the frame would still cost: a bare SDL program presenting a kept
+    # frame twice a second.
+    floor = float(run([build / "dorvelin_sdl_anchor", "blink", "10"]))
+    rows.append(("  floor: bare SDL presenting a kept frame every 500 ms", f"{floor:.3f} %", f"{anchor_idle:.3f} %",
+                 f"{floor - anchor_idle:+.3f} pp", "", ""))
+
+    # Start-up to the first presented frame.
+    hook = {"DORVELIN_EXIT_AFTER_FIRST_FRAME": "1"}
+    for label, driver in (("software renderer", "software"), ("accelerated (opengl)", "opengl")):
+        env = {"SDL_RENDER_DRIVER": driver}
+        program = first_frame_ms([build / "dorvelin"], dict(env, **hook))
+        anchor = first_frame_ms([build / "dorvelin_sdl_anchor", "first-frame"], env)
+        ratio_row(f"start-up to first frame, {label}", program, anchor, 3, "ms")
+
+    # Frame cost of the whole task screen.
+    frames = google_benchmarks(build, "TaskScreenFrame")
+    for arg, label in (("0", "software device"), ("1", "accelerated (opengl)")):
+        program = frames.get(f"BM_TaskScreenFrame/accelerated:{arg}/real_time", {})
+        anchor = frames.get(f"BM_TaskScreenFrameAnchor/accelerated:{arg}/real_time", {})
+        if "error_occurred" in program or "error_occurred" in anchor or not program or not anchor:
+            rows.append((f"frame, {label}", "not measured", "", "", "<= 1.5x", program.get("error_message", "")))
+            continue
+        quads = int(program["quads"])
+        ratio_row(f"task screen frame, {label}, {quads} quads", program["real_time"] / 1e3,
+                  anchor["real_time"] / 1e3, 1.5, "ms")
+
+    # Video: decoding, converting and uploading every frame of 117 against ffmpeg's decoding alone.
+    video = google_benchmarks(build, "VideoEveryFrame|YCbCr")
+    per_frame = next(b for n, b in video.items() if n.startswith("BM_VideoEveryFrame"))["frame_time"] * 1e3
+    ratio_row("video 117, per frame", per_frame, ffmpeg_frame_ms(), 1.5, "ms")
+    rows.append(("video 117, per frame against the 40 ms a frame may take", f"{per_frame:.3f} ms", "40 ms",
+                 f"{per_frame / 40:.3f}x", "far below", "met" if per_frame < 4 else "MISSED"))
+    conversion = video["BM_YCbCrToBgrx800x600"]["real_time"]
+    rows.append(("  of which colour conversion of 800x608", f"{conversion / 1e3:.3f} ms", "", "", "", ""))
+
+    # Text: the start screen built cold (from nothing) and warm (again in a running exercise).
+    text = google_benchmarks(build, "StartScreen")
+    cold = next(b for n, b in text.items() if n.startswith("BM_StartScreenCold"))["real_time"]
+    warm = text["BM_StartScreenWarm"]["real_time"]
+    rows.append(("start screen built and drawn, cold (engine start too)", f"{cold:.2f} ms", "", "", "", ""))
+    rows.append(("start screen built and drawn, warm", f"{warm:.2f} ms", "", f"cold/warm {cold / warm:.1f}x", "",
+                 ""))
+
+    # Workbook: open, add a run, save, as the sheets grow tenfold.
+    books = google_benchmarks(build, "Workbook")
+    times = [books[f"BM_WorkbookOpenAddSave/{n}/real_time"]["real_time"] for n in (10, 100, 1000)]
+    for n, t in zip((10, 100, 1000), times):
+        rows.append((f"workbook of {n} sheets: open, add a run, save", f"{t:.2f} ms", "", "", "", ""))
+    growth = [times[1] / times[0], times[2] / times[1]]
+    rows.append(("  growth per tenfold sheets (10->100, 100->1000)", f"{growth[0]:.1f}x, {growth[1]:.1f}x", "",
+                 "", "<= 10x (linear)", "met" if max(growth) <= 10 else "MISSED"))
+
+    # Memory over the child's road.
+    peak = float(run([build / "dorvelin_probe", "road"]))
+    rows.append(("peak resident memory, start to results", f"{peak:.1f} MB", "", "", "< 120 MB",
+                 "met" if peak < 120 else "MISSED"))
+
+    cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
+    print(f"machine: {os.cpu_count()} cores, {cpu}, {platform.platform()}")
+    print(f"date: {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}; command: ./tools/bench.sh")
+    widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "anchor", "ratio", "goal", "")])
+              for i in range(6)]
+    print(" | ".join(h.ljust(w) for h, w in zip(("figure", "value", "anchor", "ratio", "goal", ""), widths)))
+    for r in rows:
+        print(" | ".join(str(c).ljust(w) for c, w in zip(r, widths)))
+
+
+if __name__ == "__main__":
+    main()
