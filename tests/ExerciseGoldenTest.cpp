@@ -50,14 +50,7 @@ TEST_F(ExerciseGolden, TaskWithItsTextAndExample)
 TEST_F(ExerciseGolden, PraiseAfterTheFirstTask)
 {
     ToTheFirstTask();
-    MakeFolder("Времена года");
-    MakeFolder("Насекомые");
-    MakeFolder("Техника");
-    DragInto({L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна.txt", L"Весна2.png",
-              L"Времена года (Vivazodizo).mp3"},
-             L"Времена года");
-    DragInto({L"Бабочка.jpg", L"Кузнечик.jpg", L"Про кузнечика.txt"}, L"Насекомые");
-    DragInto({L"Вертолет.jpg", L"Вертолет.wav", L"Мониторы.jpg", L"Сканер.tif", L"Трамвай.jpg"}, L"Техника");
+    ArrangeTheFirstTask();
     Click(Button(L"101"));
     ASSERT_NE(Cloud(), nullptr);
     PointerAway();

@@ -48,14 +48,7 @@ protected:
     // The first task solved as a child would, up to its praise and the second task.
     void SolveTheFirstTask()
     {
-        MakeFolder("Времена года");
-        MakeFolder("Насекомые");
-        MakeFolder("Техника");
-        DragInto({L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна.txt", L"Весна2.png",
-                  L"Времена года (Vivazodizo).mp3"},
-                 L"Времена года");
-        DragInto({L"Бабочка.jpg", L"Кузнечик.jpg", L"Про кузнечика.txt"}, L"Насекомые");
-        DragInto({L"Вертолет.jpg", L"Вертолет.wav", L"Мониторы.jpg", L"Сканер.tif", L"Трамвай.jpg"}, L"Техника");
+        ArrangeTheFirstTask();
         DoneAndPraise("sound-fault-praise");
     }
     // Loop passes in real time, for the audio output's own pace, until `done` or `timeout`.

@@ -143,6 +143,18 @@ protected:
         CSoundStream* stream = g_engine->Sound().FindStream(g_engine->Sound().OpenSound(L"119"));
         return stream && stream->IsPlaying();
     }
+    // The first task's folders made and every file dragged into its folder, as a child would solve it.
+    void ArrangeTheFirstTask()
+    {
+        MakeFolder("Времена года");
+        MakeFolder("Насекомые");
+        MakeFolder("Техника");
+        DragInto({L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна.txt", L"Весна2.png",
+                  L"Времена года (Vivazodizo).mp3"},
+                 L"Времена года");
+        DragInto({L"Бабочка.jpg", L"Кузнечик.jpg", L"Про кузнечика.txt"}, L"Насекомые");
+        DragInto({L"Вертолет.jpg", L"Вертолет.wav", L"Мониторы.jpg", L"Сканер.tif", L"Трамвай.jpg"}, L"Техника");
+    }
     // The done button on a solved tree: the praise comes, and when its animation is over the next screen.
     void DoneAndPraise(const std::string& screenshot)
     {
