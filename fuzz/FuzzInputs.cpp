@@ -75,6 +75,8 @@ std::uint32_t OggCrc(const std::uint8_t* p, std::size_t n)
     return crc;
 }
 
+}
+
 // Every whole page, wherever it starts, gets its right checksum.
 std::vector<std::uint8_t> WithOggChecksums(std::span<const std::uint8_t> input)
 {
@@ -101,6 +103,8 @@ std::vector<std::uint8_t> WithOggChecksums(std::span<const std::uint8_t> input)
     }
     return d;
 }
+
+namespace {
 
 std::uint32_t PngCrc(const std::uint8_t* p, std::size_t n)
 {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace fuzz {
 
@@ -37,6 +38,10 @@ std::string FeedTheoraView(std::span<const std::uint8_t> input);
 // Starts the main window and with it the engine on the test backend (no display, software renderer);
 // false when that fails.
 bool StartHeadlessEngine();
+
+// The input with every whole Ogg page, wherever it starts, given its right checksum, so that damage inside a
+// page reaches the decoder instead of being dropped with the page.
+std::vector<std::uint8_t> WithOggChecksums(std::span<const std::uint8_t> input);
 
 // For the entry points: the bytes of a libFuzzer input, and ending the process on a finding.
 std::span<const std::uint8_t> Bytes(const std::uint8_t* data, std::size_t size);

@@ -29,14 +29,4 @@ HRESULT MemoryTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
     return D3D_OK;
 }
 
-ULONG MemoryTexture::AddRef() { return ++references; }
-
-ULONG MemoryTexture::Release()
-{
-    const ULONG left = --references;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 }

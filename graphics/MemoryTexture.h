@@ -2,6 +2,7 @@
 // now, so that its pixels exist and go to the device at its first draw.
 #pragma once
 
+#include "platform/RefCounted.h"
 #include "platform/RenderDevice.h"
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 namespace graphics {
 
-class MemoryTexture final : public IDirect3DTexture9 {
+class MemoryTexture final : public platform::RefCounted<IDirect3DTexture9> {
 public:
     // One reference, held by the caller; rows of width × 4 bytes, zeroed.
     MemoryTexture(UINT width, UINT height, D3DFORMAT format);
@@ -17,8 +18,6 @@ public:
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
 private:
     ~MemoryTexture() override = default;
@@ -27,7 +26,6 @@ private:
     const UINT height;
     const D3DFORMAT format;
     std::vector<std::uint8_t> pixels;
-    ULONG references = 1;
 };
 
 }

@@ -2,6 +2,7 @@
 // from the start, colours come out as BT.601 gives them, only the picture area of the coded frame shows,
 // streams without frames and damaged streams end the animation instead of the program, and the picture
 // survives a device loss.
+#include "fuzz/FuzzInputs.h"
 #include "media/IMAnimationBase.h"
 #include "media/IMTheoraView.h"
 #include "media/YCbCrToBgrx.h"
@@ -42,39 +43,8 @@ bool Near(Rgb a, Rgb b, int tolerance)
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-// Ogg page checksums (polynomial 0x04C11DB7, not reflected), so that damage can reach the decoder
-// instead of being dropped with its page.
-std::uint32_t OggCrc(const std::uint8_t* p, std::size_t n)
-{
-    std::uint32_t crc = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        crc ^= static_cast<std::uint32_t>(p[i]) << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
-}
-
-void FixPageChecksums(std::vector<std::uint8_t>& d)
-{
-    std::size_t pos = 0;
-    while (pos + 27 <= d.size() && std::memcmp(&d[pos], "OggS", 4) == 0) {
-        const std::size_t segments = d[pos + 26];
-        if (pos + 27 + segments > d.size())
-            return;
-        std::size_t body = 0;
-        for (std::size_t i = 0; i < segments; ++i)
-            body += d[pos + 27 + i];
-        const std::size_t length = 27 + segments + body;
-        if (pos + length > d.size())
-            return;
-        std::memset(&d[pos + 22], 0, 4);
-        const std::uint32_t crc = OggCrc(&d[pos], length);
-        for (int i = 0; i < 4; ++i)
-            d[pos + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
-        pos += length;
-    }
-}
+// Every whole page given its right checksum again after an edit.
+void FixPageChecksums(std::vector<std::uint8_t>& d) { d = fuzz::WithOggChecksums(d); }
 
 // Sets the header bit of the packet that starts page `index`, which a decoder refuses in a data packet.
 void MarkPageAsHeader(std::vector<std::uint8_t>& d, int index)

@@ -30,6 +30,16 @@ void Demonstration::Scene(const std::string& name, const std::function<void()>& 
     r.EndScene();
 }
 
+// A second-button click where the pointer is, then the named row of the context menu that opens.
+void Demonstration::ChooseFromContextMenu(const wchar_t* row)
+{
+    r.Click(DemoRecorder::kRightButton);
+    r.Hold(0.9);
+    r.MoveTo(TaskScreenMap::MenuRow(s.List()->contextMenu, row), 1.0);
+    r.Hold(0.5);
+    r.Click();
+}
+
 void Demonstration::Play()
 {
     const std::wstring folder = L"Времена года";
@@ -51,11 +61,7 @@ void Demonstration::Play()
         r.Hold(0.5);
         r.MoveTo(s.Background(), 1.8);
         r.Hold(0.5);
-        r.Click(DemoRecorder::kRightButton);
-        r.Hold(0.9);
-        r.MoveTo(TaskScreenMap::MenuRow(s.List()->contextMenu, L"Создать Папку"), 1.0);
-        r.Hold(0.5);
-        r.Click();
+        ChooseFromContextMenu(L"Создать Папку");
     });
     Scene("name", [&] {
         r.Hold(0.8);
@@ -102,11 +108,7 @@ void Demonstration::Play()
     Scene("menucut", [&] {
         r.MoveTo(On(s.Icon(L"Осень.jpg")), 1.5);
         r.Hold(0.4);
-        r.Click(DemoRecorder::kRightButton);
-        r.Hold(0.9);
-        r.MoveTo(TaskScreenMap::MenuRow(s.List()->contextMenu, L"Вырезать"), 1.0);
-        r.Hold(0.5);
-        r.Click();
+        ChooseFromContextMenu(L"Вырезать");
     });
     Scene("menupaste", [&] {
         r.MoveTo(On(s.Icon(folder, true)), 1.4);
@@ -115,11 +117,7 @@ void Demonstration::Play()
         r.Hold(0.8);
         r.MoveTo(s.Background(), 1.4);
         r.Hold(0.4);
-        r.Click(DemoRecorder::kRightButton);
-        r.Hold(0.9);
-        r.MoveTo(TaskScreenMap::MenuRow(s.List()->contextMenu, L"Вставить"), 1.0);
-        r.Hold(0.5);
-        r.Click();
+        ChooseFromContextMenu(L"Вставить");
     });
     Scene("done", [&] {
         r.Hold(0.4);

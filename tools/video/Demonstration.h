@@ -26,6 +26,7 @@ private:
     // A band drawn round two neighbouring files of a row, from the white gap before the first to the gap
     // after the second.
     void Band();
+    void ChooseFromContextMenu(const wchar_t* row);
 
     DemoRecorder& r;
     TaskScreenMap& s;
