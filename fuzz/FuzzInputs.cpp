@@ -7,7 +7,7 @@
 #include "graphics/ImageDecoder.h"
 #include "graphics/JpegDecoder.h"
 #include "graphics/PngDecoder.h"
-#include "media/CSoundSource.h"
+#include "sound/CSoundSource.h"
 #include "media/IMTheoraView.h"
 #include "platform/Headless.h"
 #include "platform/PeFile.h"

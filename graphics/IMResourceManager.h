@@ -7,7 +7,7 @@
 #include "graphics/FontTable.h"
 #include "graphics/TextureEntry.h"
 #include "graphics/TextureTable.h"
-#include "media/CSoundSystem.h"
+#include "sound/CSoundSystem.h"
 #include "platform/RenderDevice.h"
 
 #include <functional>

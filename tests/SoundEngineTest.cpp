@@ -4,7 +4,7 @@
 #include "platform/ModuleResources.h"
 #include "support/HeadlessProgram.h"
 
-#include "media/CSoundSource.h"
+#include "sound/CSoundSource.h"
 #include "platform/DirectSound.h"
 #include "platform/EmbeddedResources.h"
 

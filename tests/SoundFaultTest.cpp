@@ -2,7 +2,7 @@
 // on silently, every voice still ends, and a voice after the device came back is heard.
 #include "support/ExercisePlay.h"
 
-#include "media/CSoundSystem.h"
+#include "sound/CSoundSystem.h"
 #include "platform/Headless.h"
 
 #include <fcntl.h>

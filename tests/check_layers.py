@@ -10,18 +10,7 @@ import sys
 from pathlib import Path
 
 # Top to bottom: a folder may include itself and the folders after it.
-LAYERS = ["app", "exercise", "vfs", "media", "gui", "graphics", "platform", "base"]
-
-# The engine object carries the sound engine, so it alone may reach up into these media files.
-ENGINE_FILES = {"graphics/IMResourceManager.h", "graphics/IMResourceManager.cpp"}
-SOUND_ENGINE_FILES = {
-    "media/CSoundSystem.h", "media/CSoundSystem.cpp",
-    "media/CSoundStream.h", "media/CSoundStream.cpp",
-    "media/CSoundSource.h", "media/CSoundSource.cpp",
-    "media/AutoResetEvent.h", "media/AutoResetEvent.cpp",
-}
-# What the sound-engine files may include besides each other, so that the engine's exception forms no cycle.
-SOUND_ENGINE_MAY_INCLUDE = {"platform", "base"}
+LAYERS = ["app", "exercise", "vfs", "media", "gui", "graphics", "sound", "platform", "base"]
 
 # Headers of the libraries the platform layer wraps.
 PLATFORM_ONLY_HEADERS = ("SDL", "fontconfig", "ft2build", "freetype", "cups", "cairo")
@@ -37,17 +26,17 @@ def broken_rules(source: str, path: str):
         if target.startswith(PLATFORM_ONLY_HEADERS) and folder != "platform":
             yield written, "only platform/ may include the headers of SDL, fontconfig, FreeType, CUPS and cairo"
             continue
-        if delimiter != '"':
+        parts = target.replace("\\", "/").split("/")
+        if ".." in parts or "." in parts:
+            # A relative step can reach any folder while looking like a local include.
+            yield written, "an include names its folder from the source root, without '.' or '..'"
             continue
-        target_folder = target.split("/", 1)[0] if "/" in target else None
+        target_folder = parts[0] if len(parts) > 1 else None
+        if delimiter == "<" and target_folder not in LAYERS:
+            continue  # a system or library header
         if target_folder not in LAYERS:
             yield written, "a quoted include names its folder, one of " + ", ".join(LAYERS)
-        elif path in SOUND_ENGINE_FILES:
-            if target not in SOUND_ENGINE_FILES and target_folder not in SOUND_ENGINE_MAY_INCLUDE:
-                yield written, "a sound-engine file may include only the other sound-engine files, platform/ and base/"
         elif LAYERS.index(target_folder) < LAYERS.index(folder):
-            if path in ENGINE_FILES and target in SOUND_ENGINE_FILES:
-                continue
             yield written, (f"{folder}/ may include only {', '.join(LAYERS[LAYERS.index(folder):])}; "
                            f"{target_folder}/ lies above it")
 

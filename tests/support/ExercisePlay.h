@@ -6,7 +6,7 @@
 #include "exercise/App.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMTextureView.h"
-#include "media/CSoundStream.h"
+#include "sound/CSoundStream.h"
 #include "ExerciseProgram.h"
 #include "FileListPlay.h"
 #include "vfs/IMFileViewDialog.h"

@@ -1,6 +1,6 @@
 // Ogg Vorbis sources: the decoder reads the program's own memory and resources through memory callbacks and
 // files through stdio callbacks that leave closing the file to the source.
-#include "media/CSoundSource.h"
+#include "sound/CSoundSource.h"
 
 #include "platform/FilePath.h"
 

@@ -1,5 +1,5 @@
 // Auto-reset event over a mutex and a condition variable.
-#include "media/AutoResetEvent.h"
+#include "sound/AutoResetEvent.h"
 
 void AutoResetEvent::Set()
 {

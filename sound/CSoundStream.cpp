@@ -1,10 +1,10 @@
 // Streaming playback: the user-interface thread prefills the first half and starts the worker, which polls
 // the play cursor every 20 ms and refills the half the cursor has just left.
-#include "media/CSoundStream.h"
+#include "sound/CSoundStream.h"
 #include "platform/Diagnostics.h"
 
-#include "media/CSoundSource.h"
-#include "media/CSoundSystem.h"
+#include "sound/CSoundSource.h"
+#include "sound/CSoundSystem.h"
 #include "platform/Window.h"
 
 #include <cassert>

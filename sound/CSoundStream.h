@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/IMSignal.h"
-#include "media/AutoResetEvent.h"
+#include "sound/AutoResetEvent.h"
 #include "platform/DirectSound.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The sound engine's table of sources and streams, the device set-up and the notification messages.
-#include "media/CSoundSystem.h"
+#include "sound/CSoundSystem.h"
 #include "platform/Diagnostics.h"
 
-#include "media/CSoundSource.h"
+#include "sound/CSoundSource.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/Window.h"
 

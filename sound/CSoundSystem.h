@@ -3,7 +3,7 @@
 // when a stream starts and ends.
 #pragma once
 
-#include "media/CSoundStream.h"
+#include "sound/CSoundStream.h"
 #include "platform/DirectSound.h"
 #include "platform/Win32Types.h"
 
