@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for the exercise, builds it, and either starts it or runs every test.
 #   ./tools/dev.sh run    install packages, build, start the exercise
-#   ./tools/dev.sh test   install packages, build (plain and sanitized), run all tests, build the fuzz targets
-#                         and replay their seeds and saved crashing inputs
+#   ./tools/dev.sh test   install packages, build what the tests run (plain and sanitized) and run all tests; both
+#                         suites replay the fuzz targets' seeds and saved crashing inputs (./tools/fuzz.sh fuzzes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +18,6 @@ packages=(
   cups cups-client cups-filters ghostscript poppler-utils
   # The workbook test has the spreadsheet read the saved file back.
   libreoffice-calc-nogui
-  # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
-  clang libclang-rt-14-dev
   # The package test builds the Debian package (dpkg-shlibdeps reads the binary's libraries, found with file),
   # starts the unpacked program on a virtual display and validates its desktop and catalogue entries.
   dpkg-dev file xvfb xauth desktop-file-utils appstream
@@ -47,9 +45,10 @@ install_packages() {
   [ ${#lean[@]} -eq 0 ] || DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${lean[@]}"
 }
 
+# build CONFIGURE_PRESET [BUILD_PRESET]
 build() {
   cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1"
+  cmake --build --preset "${2:-$1}"
 }
 
 case "${1:-}" in
@@ -60,11 +59,10 @@ case "${1:-}" in
     ;;
   test)
     install_packages
-    build default
+    build default tests
     ctest --preset default
     build asan
     ctest --preset asan
-    ./tools/fuzz.sh check
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -20,6 +20,10 @@ build_dir=build/fuzz
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 build() {
+  if ! command -v clang++ >/dev/null || [ -z "$(find /usr/lib/llvm-*/lib/clang -name 'libclang_rt.fuzzer*' 2>/dev/null)" ]; then
+    echo "the fuzz targets need clang with libFuzzer: apt-get install clang libclang-rt-14-dev" >&2
+    exit 1
+  fi
   cmake --preset fuzz >/dev/null
   cmake --build --preset fuzz
 }
