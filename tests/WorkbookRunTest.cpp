@@ -100,6 +100,8 @@ TEST_F(WorkbookRun, ARunWithoutANameAfterANamedOneIsRecordedNowhereAndTheScreenS
 TEST_F(WorkbookRun, WithoutANameThereIsNoWorkbook)
 {
     ToResultsClosingTheTasks("");
+    Passes(2);
+    SaveFrame("results-no-name");
     EXPECT_EQ(app->workbook, nullptr);
     EXPECT_NE(Text(L"Результаты не записаны: не введено имя"), nullptr);
     EXPECT_FALSE(Button(L"PrintButton")->IsEnabled());
