@@ -132,6 +132,8 @@ TEST_F(ResultsPanels, PrinterPanelListsTheServersPrintersAndPrintsTheReportOnThe
     Pass();
     ASSERT_EQ(Open<IMSelectPrinterDialog>(), panel) << "the panel stays to tell";
     EXPECT_EQ(panel->status->GetText(), L"Отчёт отправлен на принтер «Kabinet3».");
+    Passes(2);
+    SaveFrame("results-printers-sent");
     ASSERT_TRUE(cups.WaitForJobs("Kabinet3", 1)) << cups.LogTail();
     const auto pages = PrintedPages(cups.OutputOf("Kabinet3"));
     ASSERT_EQ(pages.size(), 1u);
