@@ -101,7 +101,11 @@ long IMApp<App>::NextTask()
     if (!currentTaskName.empty()) {
         taskStartTime = Now();
         AddReportRow(L"Время начала работы с упражнением", FormatStartTime(taskStartTime), L"String");
-        extraInstructionCalls = 0;
+        // The closing figures cover the whole run, so they start with its first task.
+        if (currentTaskName == tasks.begin()->first) {
+            runStartTime = taskStartTime;
+            extraInstructionCalls = 0;
+        }
         const auto task = tasks.find(currentTaskName);
         if (task == tasks.end())
             return 0;
@@ -117,9 +121,13 @@ long IMApp<App>::NextTask()
         return 0;
     }
     AddReportRow(L"Количество дополнительных вызовов инструкций", std::to_wstring(extraInstructionCalls), L"Number");
-    AddReportRow(L"Общее время работы с упражнением. с.", std::to_wstring(Now() - taskStartTime), L"Number");
-    if (workbook)
+    AddReportRow(L"Общее время работы с упражнением. с.", std::to_wstring(Now() - runStartTime), L"Number");
+    // The run is complete: it goes to the file now, not only when the program is left, so that a closed
+    // window or a power cut on the results screen loses nothing.
+    if (workbook) {
         workbook->FinishRun();
+        SaveWorkbook();
+    }
     ShowResults();
     return 0;
 }
@@ -158,6 +166,7 @@ long IMApp<App>::Restart()
     CloseTaskScreenQuietly();
     if (!tasks.empty())
         currentTaskName = tasks.begin()->first;
+    CloseWorkbook();
     ShowStartScreen();
     return 0;
 }
@@ -186,14 +195,11 @@ long IMApp<App>::ShowInstruction(Dialog* dialog)
 
 long IMApp<App>::OpenWorkbook(const std::wstring& name)
 {
+    // The previous student's rows go to the file before that workbook is let go; without a name the run is
+    // recorded nowhere, never in the sheet of the child before.
+    CloseWorkbook();
     if (name.empty())
         return 0;
-    // The previous student's rows go to the file before that workbook is let go.
-    if (workbook) {
-        workbook->Save(L"");
-        delete workbook;
-        workbook = nullptr;
-    }
     try {
         workbook = new ReportWorkbook(ResultsLocation::WorkbookPath(windowTitle + L".xls"), name);
     } catch (const std::exception& e) {
@@ -222,6 +228,14 @@ long IMApp<App>::SaveWorkbook()
     if (workbook && !workbook->Save(L""))
         return 1;
     return 0;
+}
+
+long IMApp<App>::CloseWorkbook()
+{
+    const long result = SaveWorkbook();
+    delete workbook;
+    workbook = nullptr;
+    return result;
 }
 
 long IMApp<App>::SaveWorkbookAs(const std::wstring& path)

@@ -63,15 +63,18 @@ public:
     long ShowExitMenu();
     long CloseExitMenu();
 
-    // Results. A workbook that is not open takes no rows and saves nothing. Opening saves the workbook
-    // already open first; an empty name opens nothing. The saves give 1 when the workbook could not be
-    // saved (the reason is on standard error), else 0.
+    // Results. A workbook that is not open takes no rows and saves nothing. Opening saves and closes the
+    // workbook already open first; an empty name opens nothing. The saves give 1 when the workbook could not
+    // be saved (the reason is on standard error), else 0.
     long OpenWorkbook(const std::wstring& studentName);
     long SetStudentName(std::wstring name);
     long AddReportRow(const std::wstring& caption, const std::wstring& value, const std::wstring& type);
     long SaveWorkbook();
+    // Saves the open workbook and lets it go, so that the next child's run cannot land in this child's sheet.
+    long CloseWorkbook();
     long SaveWorkbookAs(const std::wstring& path);
-    // Prints the student's report on `printer` (null prints nothing) and deletes the context.
+    // Prints the student's report on `printer` (null prints nothing) and deletes the context; 1 when nothing
+    // was sent to the printer (platform::LastPrintProblem tells why), else 0.
     long PrintResults(HDC printer);
     // The results screen's two panels; they open only while a workbook is open.
     long ShowSaveAsDialog();
@@ -97,6 +100,8 @@ public:
     bool instructionShowing = false;
     std::int32_t extraInstructionCalls = 0;
     std::int64_t taskStartTime = 0;
+    // Moment the running run's first task started; the closing time row counts from it.
+    std::int64_t runStartTime = 0;
     std::wstring description;
     std::wstring title;
     std::wstring resourceNumber;

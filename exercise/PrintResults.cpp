@@ -4,6 +4,7 @@
 
 #include "exercise/ReportPrinter.h"
 #include "exercise/ReportWorkbook.h"
+#include "exercise/SheetNames.h"
 #include "platform/Printer.h"
 
 #include <map>
@@ -11,14 +12,16 @@
 
 long IMApp<App>::PrintResults(HDC printer)
 {
+    bool printed = false;
     if (workbook) {
+        // The name as the sheet keeps it, characters beyond the first plane joined.
         const std::map<std::wstring, std::wstring> header = {
             {L"Название", title},
             {L"Номер ЦОР", resourceNumber},
-            {L"Ученик", studentName},
+            {L"Ученик", StoredText(studentName)},
         };
-        PrintWorkbook(workbook->Sheet(), printer, header);
+        printed = PrintWorkbook(workbook->Sheet(), printer, header);
     }
     DeleteDC(printer);
-    return 0;
+    return printed ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 // font, header lines, worksheet rows and page breaks.
 #include "exercise/ReportPrinter.h"
 
-#include "platform/TextEncoding.h"
 #include "vfs/XmlString.h"
 
 #include <xercesc/dom/DOMNode.hpp>
@@ -51,17 +50,117 @@ void CollectDescendants(const DOMElement& root, std::wstring_view name, std::vec
     }
 }
 
-int TextWidth(HDC dc, const std::wstring& text)
+int TextWidth(HDC dc, std::wstring_view text)
 {
     SIZE size;
-    return GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) ? size.cx : 0;
+    return GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size) ? size.cx : 0;
 }
 
-int TextWidth(HDC dc, const std::string& text)
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The text broken into lines no wider than `width`: at blanks where it can be, inside a word that is wider
+// than a line by itself, and at every line feed.
+std::vector<std::wstring> Lines(HDC dc, const std::wstring& text, int width)
 {
-    SIZE size;
-    return GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size) ? size.cx : 0;
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    do {
+        const std::size_t feed = text.find(L'\n', start);
+        std::wstring rest = text.substr(start, feed == std::wstring::npos ? std::wstring::npos : feed - start);
+        start = feed == std::wstring::npos ? text.size() + 1 : feed + 1;
+        while (TextWidth(dc, rest) > width) {
+            // The longest beginning that fits, found by halving; at least one character goes on each line.
+            std::size_t low = 1, high = rest.size();
+            while (low < high) {
+                const std::size_t mid = (low + high + 1) / 2;
+                if (TextWidth(dc, std::wstring_view(rest).substr(0, mid)) <= width)
+                    low = mid;
+                else
+                    high = mid - 1;
+            }
+            std::size_t cut = low;
+            if (const std::size_t blank = rest.rfind(L' ', cut); blank != std::wstring::npos && blank > 0)
+                cut = blank;
+            else if (IsLowSurrogate(rest[cut]) && cut > 1)
+                --cut;   // a character above the first plane stays whole
+            lines.push_back(rest.substr(0, cut));
+            const std::size_t next = rest.find_first_not_of(L' ', cut);
+            rest = next == std::wstring::npos ? std::wstring() : rest.substr(next);
+        }
+        lines.push_back(rest);
+    } while (start <= text.size());
+    return lines;
 }
+
+// Where the report may put ink, in device units from the printable area's top-left corner: inside the
+// printable area, and at least kMarginMm from every edge of the sheet.
+struct Area {
+    int left, top, right, bottom;
+};
+
+constexpr int kMarginMm = 10;
+
+Area PrintArea(HDC dc, int indent, int line)
+{
+    const int width = GetDeviceCaps(dc, HORZRES);
+    const int height = GetDeviceCaps(dc, VERTRES);
+    const int marginX = GetDeviceCaps(dc, LOGPIXELSX) * kMarginMm * 10 / 254 + 1;
+    const int marginY = GetDeviceCaps(dc, LOGPIXELSY) * kMarginMm * 10 / 254 + 1;
+    const int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    const int sheetWidth = GetDeviceCaps(dc, PHYSICALWIDTH), sheetHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    Area area{std::max(indent, marginX - offsetX), std::max(line, marginY - offsetY), width, height};
+    if (sheetWidth > 0)
+        area.right = std::min(width, sheetWidth - offsetX - marginX);
+    if (sheetHeight > 0)
+        area.bottom = std::min(height, sheetHeight - offsetY - marginY);
+    return area;
+}
+
+// Lays the report's lines out on pages: each row's cells in columns, wrapped inside the area.
+class Pages {
+public:
+    Pages(HDC dc, const Area& area, int indent, int line) : m_dc(dc), m_area(area), m_indent(indent), m_line(line)
+    {
+        m_y = area.top;
+    }
+
+    bool Row(const std::vector<std::wstring>& cells)
+    {
+        const int half = (m_area.right - m_area.left) / 2;
+        const int widest = m_area.left + (m_area.right - m_area.left) * 3 / 4;
+        std::vector<int> x{m_area.left};
+        for (std::size_t i = 0; i + 1 < cells.size(); ++i)
+            x.push_back(std::max(x.back() + m_indent,
+                                 std::min(x.back() + std::max(half, TextWidth(m_dc, cells[i]) + m_indent), widest)));
+        std::vector<std::vector<std::wstring>> lines;
+        std::size_t count = 1;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const int end = i + 1 < cells.size() ? x[i + 1] - m_indent : m_area.right;
+            lines.push_back(Lines(m_dc, cells[i], std::max(end - x[i], m_indent)));
+            count = std::max(count, lines.back().size());
+        }
+        bool ok = true;
+        for (std::size_t n = 0; n < count; ++n) {
+            // A new page starts where the next line would cross the area's bottom.
+            if (m_y + m_line > m_area.bottom && m_y > m_area.top) {
+                ok = ok && EndPage(m_dc) > 0 && StartPage(m_dc) > 0;
+                m_y = m_area.top;
+            }
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                if (n < lines[i].size() && !lines[i][n].empty())
+                    TextOutW(m_dc, x[i], m_y, lines[i][n].c_str(), static_cast<int>(lines[i][n].size()));
+            m_y += m_line;
+        }
+        return ok;
+    }
+
+private:
+    HDC m_dc;
+    Area m_area;
+    int m_indent;
+    int m_line;
+    int m_y = 0;
+};
 
 }
 
@@ -71,8 +170,6 @@ bool PrintWorkbook(const DOMElement* sheet, HDC dc, const std::map<std::wstring,
     if (!table || !dc)
         return false;
 
-    const int width = GetDeviceCaps(dc, HORZRES);
-    const int height = GetDeviceCaps(dc, VERTRES);
     TEXTMETRICW metrics;
     if (!GetTextMetricsW(dc, &metrics)) {
         std::cerr << "report: the printer's font has no metrics; nothing is printed\n";
@@ -88,33 +185,23 @@ bool PrintWorkbook(const DOMElement* sheet, HDC dc, const std::map<std::wstring,
         return false;
     bool ok = StartPage(dc) > 0;
 
-    int y = line;
-    for (const auto& [caption, value] : header) {
-        TextOutW(dc, indent, y, caption.c_str(), static_cast<int>(caption.size()));
-        const int valueX = indent + std::max(width / 2, TextWidth(dc, caption) + indent);
-        TextOutW(dc, valueX, y, value.c_str(), static_cast<int>(value.size()));
-        y += line;
-    }
-    y += line;
+    Pages pages(dc, PrintArea(dc, indent, line), indent, line);
+    for (const auto& [caption, value] : header)
+        ok = ok && pages.Row({caption, value});
+    ok = ok && pages.Row({});
 
     for (const DOMElement* row = table->getFirstElementChild(); ok && row; row = row->getNextElementSibling()) {
         if (LocalName(*row) != L"Row")
             continue;
-        std::vector<const DOMElement*> cells;
-        CollectDescendants(*row, L"Data", cells);
-        int x = indent;
-        for (const DOMElement* data : cells) {
-            const std::string text = platform::Windows1251FromWide(FromXmlString(data->getTextContent()));
-            TextOutA(dc, x, y, text.c_str(), static_cast<int>(text.size()));
-            x += std::max(width / 2, indent + TextWidth(dc, text));
-        }
-        const int rowTop = y;
-        y = rowTop + line;
-        // The page ends when a further line would reach its bottom edge.
-        if (rowTop + 2 * line >= height) {
-            ok = EndPage(dc) > 0 && StartPage(dc) > 0;
-            y = line;
-        }
+        std::vector<const DOMElement*> data;
+        CollectDescendants(*row, L"Data", data);
+        std::vector<std::wstring> cells;
+        for (const DOMElement* cell : data)
+            cells.push_back(FromXmlString(cell->getTextContent()));
+        // A row that says what a header line says already (the sheet's own naming row) is not printed twice.
+        if (cells.size() == 2 && header.count(cells[0]) && header.at(cells[0]) == cells[1])
+            continue;
+        ok = pages.Row(cells);
     }
 
     // A document whose pages could not be opened or closed is cancelled rather than sent half made.

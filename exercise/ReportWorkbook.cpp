@@ -2,6 +2,7 @@
 #include "exercise/ReportWorkbook.h"
 
 #include "exercise/AtomicFile.h"
+#include "exercise/SheetNames.h"
 #include "exercise/WorkbookLock.h"
 #include "platform/FilePath.h"
 #include "platform/TextEncoding.h"
@@ -77,48 +78,9 @@ constexpr std::string_view kTemplate =
     "</Styles>\t "
     "</Workbook>";
 
-// Windows-1251 bytes 0x80 to 0xBF as characters; 0 marks the one byte the code page leaves unassigned.
-// Bytes 0xC0 to 0xFF are U+0410 to U+044F, bytes below 0x80 are ASCII.
-constexpr std::array<char16_t, 64> kUpperHalf = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C,
-    0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0000, 0x2122, 0x0459, 0x203A,
-    0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9,
-    0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
-};
-
-wchar_t StoredChar(wchar_t c)
-{
-    if (c == L'"')
-        return L'\'';
-    // Control characters exist in the code page but not in XML 1.0; stored, they would make the file unreadable.
-    if (c < 0x20)
-        return c == L'\t' || c == L'\n' || c == L'\r' ? c : L'?';
-    if (c < 0x80 || (c >= 0x0410 && c <= 0x044F))
-        return c;
-    for (const char16_t u : kUpperHalf)
-        if (u != 0 && static_cast<wchar_t>(u) == c)
-            return c;
-    return L'?';
-}
-
-// Text as it comes back from the code page.
-std::wstring StoredText(std::wstring_view text)
-{
-    std::wstring stored;
-    stored.reserve(text.size());
-    for (const wchar_t c : text)
-        stored.push_back(StoredChar(c));
-    return stored;
-}
-
-// Only the file name goes through the code page; the folders are the file system's and must stay as they are.
-std::wstring StoredPath(const std::wstring& path)
-{
-    const std::size_t slash = path.rfind(L'/');
-    const std::size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
-    return path.substr(0, nameStart) + StoredText(std::wstring_view(path).substr(nameStart));
-}
+constexpr const wchar_t* kSpreadsheetNamespace = L"urn:schemas-microsoft-com:office:spreadsheet";
+// The caption of the row that names the student in a sheet whose name had to differ from the typed one.
+constexpr const wchar_t* kNameCaption = L"Ученик";
 
 // Wide text for a message on standard error, which takes UTF-8.
 std::string Shown(const std::wstring& text) { return platform::WideToUtf8(text); }
@@ -178,6 +140,16 @@ Loaded Load(const fs::path& file, const std::wstring& name)
         loaded.message = file.string() + ": the file is no workbook (its root element is \"" +
             Shown(FromXmlString(parsed.document.Root()->getTagName())) + "\")";
         return loaded;
+    }
+    // Sheets are added as unprefixed elements with ss: attributes: a root that does not put both in the
+    // spreadsheet namespace makes a file that the spreadsheet programs show empty, whatever is added to it.
+    for (const char16_t* declaration : {u"xmlns", u"xmlns:ss"}) {
+        if (Attribute(parsed.document.Root(), declaration) != kSpreadsheetNamespace) {
+            loaded.found = Found::Damaged;
+            loaded.message = file.string() + ": the file is no workbook (its root does not declare " +
+                Shown(FromXmlString(declaration)) + "=\"" + Shown(kSpreadsheetNamespace) + "\")";
+            return loaded;
+        }
     }
     loaded.found = Found::Workbook;
     loaded.document = std::move(parsed.document);
@@ -245,22 +217,65 @@ xercesc::DOMElement* FirstChildElement(const xercesc::DOMElement* parent, std::u
     return nullptr;
 }
 
-// The first worksheet named `name` in document order, or a new one appended to the workbook.
+xercesc::DOMElement* Cell(xercesc::DOMDocument* document, const std::wstring& type, const std::wstring& text);
+
+// The typed name a sheet belongs to: the text of its naming row where the sheet name had to differ from it,
+// else the sheet's name.
+std::wstring Owner(const xercesc::DOMElement* sheet)
+{
+    const xercesc::DOMElement* table = FirstChildElement(sheet, u"Table");
+    const xercesc::DOMElement* row = table ? FirstChildElement(table, u"Row") : nullptr;
+    const xercesc::DOMElement* caption = row ? row->getFirstElementChild() : nullptr;
+    const xercesc::DOMElement* value = caption ? caption->getNextElementSibling() : nullptr;
+    if (value && caption->getFirstElementChild() && value->getFirstElementChild() &&
+        FromXmlString(caption->getFirstElementChild()->getTextContent()) == kNameCaption)
+        return FromXmlString(value->getFirstElementChild()->getTextContent());
+    return Attribute(sheet, u"ss:Name");
+}
+
+// The student's sheet: the first of the names the student may get (SheetNameCandidate) that no sheet of
+// another student takes, with the sheet found there or a new one appended to the workbook. A new sheet
+// whose name is not the typed one starts with a row naming the student.
 xercesc::DOMElement* SheetNamed(xercesc::DOMDocument* document, const std::wstring& name)
 {
-    xercesc::DOMNodeList* sheets = document->getElementsByTagName(u"Worksheet");
-    // The list walks the whole document to count itself and restarts from the top when asked for an item
-    // behind the one it counted to: counting once keeps a workbook of many students' sheets linear.
-    const XMLSize_t count = sheets->getLength();
-    for (XMLSize_t i = 0; i < count; ++i) {
-        auto* sheet = static_cast<xercesc::DOMElement*>(sheets->item(i));
-        if (Attribute(sheet, u"ss:Name") == name)
-            return sheet;
+    std::vector<xercesc::DOMElement*> sheets;
+    {
+        xercesc::DOMNodeList* list = document->getElementsByTagName(u"Worksheet");
+        // The list walks the whole document to count itself and restarts from the top when asked for an item
+        // behind the one it counted to: counting once keeps a workbook of many students' sheets linear.
+        const XMLSize_t count = list->getLength();
+        sheets.reserve(count);
+        for (XMLSize_t i = 0; i < count; ++i)
+            sheets.push_back(static_cast<xercesc::DOMElement*>(list->item(i)));
     }
-    xercesc::DOMElement* sheet = Element(document, u"Worksheet", {{u"ss:Name", name}});
+    const std::wstring stored = StoredText(name);
+    std::wstring sheetName;
+    for (int attempt = 0; sheetName.empty(); ++attempt) {
+        const std::wstring candidate = SheetNameCandidate(name, attempt);
+        if (attempt == 0 && !IsValidSheetName(candidate))
+            continue;
+        xercesc::DOMElement* taken = nullptr;
+        for (xercesc::DOMElement* sheet : sheets) {
+            if (SameSheetName(Attribute(sheet, u"ss:Name"), candidate)) {
+                taken = sheet;
+                break;
+            }
+        }
+        if (!taken)
+            sheetName = candidate;
+        else if (Attribute(taken, u"ss:Name") == candidate && Owner(taken) == stored)
+            return taken;
+    }
+    xercesc::DOMElement* sheet = Element(document, u"Worksheet", {{u"ss:Name", sheetName}});
     xercesc::DOMElement* table = Element(document, u"Table");
     table->appendChild(Element(document, u"Column", {{u"ss:AutoFitWidth", L"0"}, {u"ss:Width", L"240"}}));
     table->appendChild(Element(document, u"Column", {{u"ss:AutoFitWidth", L"0"}, {u"ss:Width", L"96"}}));
+    if (sheetName != stored) {
+        xercesc::DOMElement* row = Element(document, u"Row");
+        row->appendChild(Cell(document, L"String", kNameCaption));
+        row->appendChild(Cell(document, L"String", stored));
+        table->appendChild(row);
+    }
     sheet->appendChild(table);
     document->getDocumentElement()->appendChild(sheet);
     return sheet;
@@ -348,7 +363,7 @@ bool SameFile(const fs::path& a, const fs::path& b)
 }
 
 ReportWorkbook::ReportWorkbook(const std::wstring& path, const std::wstring& sheetName)
-    : implementation(platform.LsImplementation()), path(StoredPath(path)), sheetName(StoredText(sheetName))
+    : implementation(platform.LsImplementation()), path(path), sheetName(sheetName)
 {
     const std::optional<std::string> file = platform::NarrowPath(this->path);
     std::optional<XmlDocument> read;
@@ -397,7 +412,7 @@ void ReportWorkbook::FinishRun()
 
 bool ReportWorkbook::Save(const std::wstring& target)
 {
-    const std::wstring targetPath = target.empty() ? path : StoredPath(target);
+    const std::wstring targetPath = target.empty() ? path : target;
     const std::optional<std::string> ownFile = platform::NarrowPath(path);
     const std::optional<std::string> targetFile = platform::NarrowPath(targetPath);
     if (!ownFile || !targetFile) {

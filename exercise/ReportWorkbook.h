@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-// Every text stored (the path's file name, the sheet name, captions, values and type names) goes through
-// the Windows-1251 code page first, so that the workbook holds only what that Cyrillic code page can carry:
-// a double quote becomes an apostrophe and a character the code page lacks (or XML cannot carry) becomes
-// '?', so that two names in another script may meet in one sheet.
+// Every text is stored as typed, only a character that XML cannot carry replaced (SheetNames.h). A student's
+// sheet is named after the name where the spreadsheet programs accept it as a sheet name and no other
+// student's sheet has it; otherwise it gets a valid name of its own, always the same for the same name, and
+// its first row names the student as typed.
 //
 // Several programs may share one file (children on one machine, a computer lab on one shared folder). A
 // save therefore takes the file's lock, reads the file as it is on disk now, appends to the student's sheet
@@ -24,8 +24,8 @@
 // it and the workbook starts from the built-in empty one.
 class ReportWorkbook {
 public:
-    // Reads the workbook at `path` (or starts the built-in empty one when there is none) and takes the first
-    // worksheet named `sheetName`, adding one when there is none. Problems go to standard error.
+    // Reads the workbook at `path` (or starts the built-in empty one when there is none) and takes the
+    // student `sheetName`'s worksheet, adding one when there is none. Problems go to standard error.
     ReportWorkbook(const std::wstring& path, const std::wstring& sheetName);
     ~ReportWorkbook();
 
@@ -66,6 +66,7 @@ private:
     XmlDocument document;
     xercesc::DOMElement* sheet = nullptr;
     std::wstring path;
+    // The student's name as typed.
     std::wstring sheetName;
     // Rows not yet in the own file.
     std::vector<Row> unsaved;

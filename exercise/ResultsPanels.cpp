@@ -12,15 +12,17 @@
 
 namespace {
 
+// The panels stay open after their button, to say how it went; their close button ends them.
 long SaveThere(IMApp<App>* app, IMSaveAsDialog* dialog)
 {
-    app->SaveWorkbookAs(dialog->GetPath());
+    const std::wstring path = dialog->GetPath();
+    dialog->ShowOutcome(!path.empty() && app->SaveWorkbookAs(path) == 0);
     return 0;
 }
 
 long PrintOn(IMApp<App>* app, IMSelectPrinterDialog* dialog)
 {
-    app->PrintResults(dialog->CreatePrinterDC());
+    dialog->ShowOutcome(app->PrintResults(dialog->CreatePrinterDC()) == 0);
     return 0;
 }
 
@@ -31,10 +33,9 @@ long IMApp<App>::ShowSaveAsDialog()
     if (!workbook)
         return 0;
     auto* dialog = new IMSaveAsDialog(window);
-    dialog->pathField->SetText(workbook->GetPath());
+    dialog->SetPath(workbook->GetPath());
     dialog->SetFocus(true);
     dialog->submitButton->ConnectClick(boost::bind(&SaveThere, this, dialog));
-    dialog->submitButton->ConnectClick(boost::bind(&IMControl::Close, dialog));
     return 0;
 }
 
@@ -44,6 +45,5 @@ long IMApp<App>::ShowPrinterDialog()
         return 0;
     auto* dialog = new IMSelectPrinterDialog(window);
     dialog->submitButton->ConnectClick(boost::bind(&PrintOn, this, dialog));
-    dialog->submitButton->ConnectClick(boost::bind(&IMControl::Close, dialog));
     return 0;
 }

@@ -27,6 +27,7 @@ long OnResultsKey(const IMKeyboardEvent& e, IMApp<App>* app, IMDialogBase<IMEmpt
 
 long RetryFromResults(IMApp<App>* app, IMDialogBase<IMEmptyView>* results)
 {
+    app->CloseWorkbook();
     app->ShowStartScreen();
     results->Close();
     return 0;
@@ -62,6 +63,7 @@ long IMApp<App>::ShowResults()
         print->ConnectClick(boost::bind(&IMApp::ShowPrinterDialog, this));
         saveAs->ConnectClick(boost::bind(&IMApp::ShowSaveAsDialog, this));
     } else {
+        AddText(screen, L"Результаты не записаны: не введено имя", 18, false, 30, 400);
         for (IMButton* button : {print, saveAs}) {
             button->Disable();
             button->SetColour(kGreyed);

@@ -209,7 +209,7 @@ int PrinterContext::StartDocument(std::wstring_view documentName)
 {
     if (m_job > 0)
         return Fail("StartDoc: a document is already open on \"" + Utf8FromWide(m_name) + "\"");
-    const int job = CreatePrintJob(m_name, documentName);
+    const int job = CreatePrintJob(m_name, documentName, m_paper.media);
     if (job <= 0)
         return SP_ERROR;
     m_pdf.clear();

@@ -7,6 +7,9 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -14,19 +17,76 @@ namespace platform {
 
 namespace {
 
+thread_local PrintProblem lastProblem;
+
+void Fails(PrintFailure failure, const std::string& reason)
+{
+    lastProblem.failure = failure;
+    lastProblem.reason = reason;
+}
+
 using Connection = std::unique_ptr<http_t, decltype(&httpClose)>;
 
 // A fresh connection to the configured server, so no cached connection outlives a change of server.
 Connection Connect()
 {
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-    if (!http)
+    if (!http) {
+        const std::string reason = cupsLastErrorString() ? cupsLastErrorString() : "unknown error";
         TracePrinting(std::string("cannot reach the print server ") + cupsServer() + ":" + std::to_string(ippPort()) +
-                      ": " + cupsLastErrorString());
+                      ": " + reason);
+        Fails(PrintFailure::NoServer, reason);
+    }
     return Connection(http, &httpClose);
 }
 
 std::string LastError() { return cupsLastErrorString() ? cupsLastErrorString() : "unknown error"; }
+
+// The message a printer's operator left with its state ("out of paper", the reason given when it was made
+// to reject jobs); empty when there is none.
+std::string StateMessage(http_t* http, const std::string& printer)
+{
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(http, &dests);
+    const cups_dest_t* dest = cupsGetDest(printer.c_str(), nullptr, count, dests);
+    const char* uri = dest ? cupsGetOption("printer-uri-supported", dest->num_options, dest->options) : nullptr;
+    std::string message;
+    if (uri) {
+        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                     "printer-state-message");
+        ipp_t* response = cupsDoRequest(http, request, "/");
+        if (ipp_attribute_t* attribute = ippFindAttribute(response, "printer-state-message", IPP_TAG_TEXT))
+            message = ippGetString(attribute, 0, nullptr) ? ippGetString(attribute, 0, nullptr) : "";
+        ippDelete(response);
+    }
+    cupsFreeDests(count, dests);
+    return message;
+}
+
+PaperSize PaperOf(const pwg_media_t& media)
+{
+    PaperSize paper;
+    paper.width = media.width * 72.0 / 2540.0;
+    paper.height = media.length * 72.0 / 2540.0;
+    paper.media = media.pwg ? media.pwg : "";
+    return paper;
+}
+
+// The first word of a paper configuration file, without comments.
+std::string PaperName(const std::string& file)
+{
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        line = line.substr(0, line.find('#'));
+        const std::size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos)
+            continue;
+        return line.substr(start, line.find_first_of(" \t\r", start) - start);
+    }
+    return {};
+}
 
 std::wstring WideFromUtf8(std::string_view text)
 {
@@ -60,6 +120,34 @@ double PointsFromHundredthsOfMm(int value) { return value * 72.0 / 2540.0; }
 
 }
 
+const PrintProblem& LastPrintProblem() { return lastProblem; }
+
+void ClearPrintProblem() { lastProblem = PrintProblem(); }
+
+PaperSize SystemPaper()
+{
+    std::string name = std::getenv("PAPERSIZE") ? std::getenv("PAPERSIZE") : "";
+    if (name.empty())
+        name = PaperName(std::getenv("PAPERCONF") ? std::getenv("PAPERCONF") : "/etc/papersize");
+    if (!name.empty()) {
+        // The paper file writes "a4", "letter"; the library's own table of such names finds nothing in some
+        // versions, and its table of PPD names wants a capital ("A4", "Letter").
+        std::string capital = name;
+        capital[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capital[0])));
+        pwg_media_t* media = pwgMediaForLegacy(name.c_str());
+        for (const std::string& candidate : {name, capital})
+            if (!media)
+                media = pwgMediaForPPD(candidate.c_str());
+        if (!media)
+            media = pwgMediaForPWG(name.c_str());
+        if (media)
+            return PaperOf(*media);
+        TracePrinting("the system's paper \"" + name + "\" is not known; using A4");
+    }
+    const pwg_media_t* a4 = pwgMediaForPWG("iso_a4_210x297mm");
+    return a4 ? PaperOf(*a4) : PaperSize();
+}
+
 void TracePrinting(std::string_view message)
 {
     std::cerr << "printing: " << message << '\n';
@@ -83,8 +171,10 @@ std::vector<std::wstring> LocalPrinterNames()
         if (!dest.instance)
             names.push_back(WideFromUtf8(dest.name));
     }
-    if (names.empty() && cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+    if (names.empty() && cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
         TracePrinting("cannot list the printers: " + LastError());
+        Fails(PrintFailure::NoServer, LastError());
+    }
     return names;
 }
 
@@ -105,23 +195,35 @@ std::optional<PaperSize> PrinterPaper(std::wstring_view printer)
         return std::nullopt;
     const DestList dests(http.get());
     cups_dest_t* dest = dests.Find(Utf8FromWide(printer));
-    if (!dest)
+    if (!dest) {
+        Fails(PrintFailure::UnknownPrinter, LastError());
         return std::nullopt;
-    PaperSize paper;
+    }
     std::unique_ptr<cups_dinfo_t, decltype(&cupsFreeDestInfo)> info(cupsCopyDestInfo(http.get(), dest),
                                                                      &cupsFreeDestInfo);
-    cups_size_t size;
-    if (!info || !cupsGetDestMediaDefault(http.get(), dest, info.get(), CUPS_MEDIA_FLAGS_DEFAULT, &size) ||
-        size.width <= 0 || size.length <= 0) {
-        TracePrinting("printer " + std::string(dest->name) + " names no default paper; using A4");
+    // The printer's own default paper; the library's "media default" would be US Letter for any printer
+    // that has no media option of the user's.
+    ipp_attribute_t* media = info ? cupsFindDestDefault(http.get(), dest, info.get(), "media") : nullptr;
+    const char* keyword = media ? ippGetString(media, 0, nullptr) : nullptr;
+    const pwg_media_t* known = keyword ? pwgMediaForPWG(keyword) : nullptr;
+    if (!known) {
+        PaperSize paper = SystemPaper();
+        TracePrinting("printer " + std::string(dest->name) + " names no default paper; using the system's (" +
+                      paper.media + ")");
         return paper;
     }
-    paper.width = PointsFromHundredthsOfMm(size.width);
-    paper.height = PointsFromHundredthsOfMm(size.length);
-    paper.left = PointsFromHundredthsOfMm(size.left);
-    paper.right = PointsFromHundredthsOfMm(size.right);
-    paper.top = PointsFromHundredthsOfMm(size.top);
-    paper.bottom = PointsFromHundredthsOfMm(size.bottom);
+    PaperSize paper = PaperOf(*known);
+    paper.media = keyword;
+    cups_size_t size;
+    if (cupsGetDestMediaByName(http.get(), dest, info.get(), keyword, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
+        size.width > 0 && size.length > 0) {
+        paper.width = PointsFromHundredthsOfMm(size.width);
+        paper.height = PointsFromHundredthsOfMm(size.length);
+        paper.left = PointsFromHundredthsOfMm(size.left);
+        paper.right = PointsFromHundredthsOfMm(size.right);
+        paper.top = PointsFromHundredthsOfMm(size.top);
+        paper.bottom = PointsFromHundredthsOfMm(size.bottom);
+    }
     if (paper.left + paper.right >= paper.width || paper.top + paper.bottom >= paper.height) {
         TracePrinting("printer " + std::string(dest->name) + " reports margins wider than its paper; ignoring them");
         paper.left = paper.right = paper.top = paper.bottom = 0;
@@ -129,15 +231,29 @@ std::optional<PaperSize> PrinterPaper(std::wstring_view printer)
     return paper;
 }
 
-int CreatePrintJob(std::wstring_view printer, std::wstring_view title)
+int CreatePrintJob(std::wstring_view printer, std::wstring_view title, const std::string& media)
 {
     Connection http = Connect();
     if (!http)
         return 0;
     const std::string name = Utf8FromWide(printer);
-    const int job = cupsCreateJob(http.get(), name.c_str(), Utf8FromWide(title).c_str(), 0, nullptr);
-    if (job <= 0)
-        TracePrinting("printer " + name + " refuses a new job: " + LastError());
+    cups_option_t* options = nullptr;
+    const int count = media.empty() ? 0 : cupsAddOption("media", media.c_str(), 0, &options);
+    const int job = cupsCreateJob(http.get(), name.c_str(), Utf8FromWide(title).c_str(), count, options);
+    cupsFreeOptions(count, options);
+    if (job <= 0) {
+        const ipp_status_t status = cupsLastError();
+        const std::string error = LastError();
+        TracePrinting("printer " + name + " refuses a new job: " + error);
+        if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
+            const std::string message = StateMessage(http.get(), name);
+            Fails(PrintFailure::NotAccepting, message.empty() ? error : message);
+        } else if (status == IPP_STATUS_ERROR_NOT_FOUND) {
+            Fails(PrintFailure::UnknownPrinter, error);
+        } else {
+            Fails(PrintFailure::JobFailed, error);
+        }
+    }
     return std::max(job, 0);
 }
 
@@ -152,6 +268,7 @@ bool SendPrintDocument(std::wstring_view printer, int job, std::wstring_view doc
     if (cupsStartDocument(http.get(), name.c_str(), job, Utf8FromWide(documentName).c_str(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE) {
         TracePrinting(where + " takes no document: " + LastError());
+        Fails(PrintFailure::JobFailed, LastError());
         return false;
     }
     constexpr std::size_t kChunk = 65536;
@@ -165,6 +282,7 @@ bool SendPrintDocument(std::wstring_view printer, int job, std::wstring_view doc
     const ipp_status_t status = cupsFinishDocument(http.get(), name.c_str());
     if (!written || status > IPP_STATUS_OK_CONFLICTING) {
         TracePrinting(where + " did not take the document: " + LastError());
+        Fails(PrintFailure::JobFailed, written ? LastError() : "the document could not be sent: " + LastError());
         return false;
     }
     return true;

@@ -12,7 +12,8 @@
 
 namespace platform {
 
-// A sheet and its printable area, in points (1/72 inch).
+// A sheet and its printable area, in points (1/72 inch), and its name in the print service's terms
+// ("iso_a4_210x297mm"; empty when it has none), which a job asks for.
 struct PaperSize {
     double width = 595.28;  // A4
     double height = 841.89;
@@ -20,7 +21,29 @@ struct PaperSize {
     double top = 0;
     double right = 0;
     double bottom = 0;
+    std::string media;
 };
+
+// Why the last print server call of this thread failed, for the person at the printer.
+enum class PrintFailure {
+    None,
+    NoServer,        // the print service cannot be reached
+    UnknownPrinter,  // the service knows no printer by that name
+    NotAccepting,    // the printer refuses new jobs
+    JobFailed,       // the job or its document was not taken
+};
+struct PrintProblem {
+    PrintFailure failure = PrintFailure::None;
+    // The service's own words: the printer's state message where it gives one, else its error text.
+    std::string reason;
+};
+// The problem of the last failed call since ClearPrintProblem; failure None when there was none.
+const PrintProblem& LastPrintProblem();
+void ClearPrintProblem();
+
+// The paper the system names when a printer names none: the PAPERSIZE variable, else the first word of
+// the file PAPERCONF names or of /etc/papersize; A4 when none of them names a known size.
+PaperSize SystemPaper();
 
 // Trace of the printing layer (standard error).
 void TracePrinting(std::string_view message);
@@ -34,12 +57,13 @@ void UsePrintServer(std::string_view hostAndPort);
 std::vector<std::wstring> LocalPrinterNames();
 // The default printer's name, from the user's and the server's settings; empty when there is none.
 std::wstring DefaultPrinterName();
-// The paper a known printer loads by default (A4 with no margins when it does not say); nothing when the
-// server knows no printer by that name.
+// The paper a known printer loads by default, with its margins (the system's paper, SystemPaper, when the
+// printer names none); nothing when the server knows no printer by that name.
 std::optional<PaperSize> PrinterPaper(std::wstring_view printer);
 
-// A new job titled `title` on `printer`: its id (> 0), or 0 when the server refuses it.
-int CreatePrintJob(std::wstring_view printer, std::wstring_view title);
+// A new job titled `title` on `printer` for paper `media` (none when empty): its id (> 0), or 0 when the
+// server refuses it.
+int CreatePrintJob(std::wstring_view printer, std::wstring_view title, const std::string& media = {});
 // Sends `pdf` as the job's one and last document; false when the server does not take it all.
 bool SendPrintDocument(std::wstring_view printer, int job, std::wstring_view documentName,
                        const std::vector<std::uint8_t>& pdf);

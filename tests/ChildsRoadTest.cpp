@@ -21,6 +21,7 @@ TEST_F(ChildsRoad, FromTheNameToTheResults)
 
     // Task 1: three folders from the background's menu, the files dragged onto them.
     ASSERT_NE(Explorer(), nullptr);
+    const std::int64_t firstStart = clock->CalendarSeconds();
     IMDialogBase<IMEmptyView>* first = TaskScreen();
     SaveFrame("road-task1");
     const std::wstring untouched = Tree();
@@ -72,7 +73,6 @@ TEST_F(ChildsRoad, FromTheNameToTheResults)
     // with the toolbar.
     ASSERT_NE(Explorer(), nullptr);
     SaveFrame("road-task3");
-    const std::int64_t lastStart = clock->CalendarSeconds();
     for (const char* type : {"GIF", "JPG", "MP3", "PNG"})
         MakeFolder(type);
     for (const char* type : {"TIF", "TXT", "WAV"})
@@ -99,7 +99,7 @@ TEST_F(ChildsRoad, FromTheNameToTheResults)
     DoneAndPraise("road-praise3");
 
     // The results screen names the child; the rows tell one start per task, no extra instruction, and the
-    // last task's time.
+    // whole run's time.
     EXPECT_EQ(TaskScreen(), nullptr);
     ASSERT_NE(Text(L"ЗАДАНИЕ ВЫПОЛНЕНО"), nullptr);
     EXPECT_NE(Text(L"Мила"), nullptr);
@@ -113,8 +113,8 @@ TEST_F(ChildsRoad, FromTheNameToTheResults)
                                        std::wstring(L"0"), std::wstring(L"Number")));
     EXPECT_EQ(std::get<0>(rows[4]), L"Общее время работы с упражнением. с.");
     const long seconds = std::stol(std::get<1>(rows[4]));
-    const std::int64_t since = clock->CalendarSeconds() - lastStart;
+    const std::int64_t since = clock->CalendarSeconds() - firstStart;
     EXPECT_GT(since, 60) << "the child took a while";
-    EXPECT_GE(seconds, since - 1) << "measured from the last task's start";
+    EXPECT_GE(seconds, since - 1) << "measured from the first task's start";
     EXPECT_LE(seconds, since + 1);
 }

@@ -159,11 +159,14 @@ TEST_F(ExerciseSequence, RowsAndTheResultsScreen)
     Type("  Петя ");
     Press(VK_RETURN);
     Press(VK_ESCAPE);
-    // F1 in the first task is forgotten when the next starts; twice in the last one counts two.
+    // The closing figures cover the whole run: F1 once in the first task and twice in the last count three,
+    // and the time runs from the first task's start.
     Press(VK_F1);
     Press('Q');
     for (int task = 1; task <= 3; ++task) {
         ASSERT_NE(TaskScreen(), nullptr) << task;
+        if (task == 1)
+            clock->AdvanceMs(100'000);
         if (task == 3) {
             for (int i = 0; i < 2; ++i) {
                 Press(VK_F1);
@@ -178,10 +181,10 @@ TEST_F(ExerciseSequence, RowsAndTheResultsScreen)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(std::get<0>(rows[static_cast<std::size_t>(i)]), L"Время начала работы с упражнением");
     EXPECT_EQ(rows[3], std::make_tuple(std::wstring(L"Количество дополнительных вызовов инструкций"),
-                                       std::wstring(L"2"), std::wstring(L"Number")));
+                                       std::wstring(L"3"), std::wstring(L"Number")));
     EXPECT_EQ(std::get<0>(rows[4]), L"Общее время работы с упражнением. с.");
-    EXPECT_GE(std::stol(std::get<1>(rows[4])), 42);
-    EXPECT_LT(std::stol(std::get<1>(rows[4])), 60) << "measured from the last task's start";
+    EXPECT_GE(std::stol(std::get<1>(rows[4])), 142) << "measured from the first task's start";
+    EXPECT_LT(std::stol(std::get<1>(rows[4])), 160);
 
     // The results name the student exactly as typed; the name opened a workbook, so print and save are offered.
     ASSERT_NE(Text(L"ЗАДАНИЕ ВЫПОЛНЕНО"), nullptr);

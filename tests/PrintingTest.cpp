@@ -86,12 +86,13 @@ protected:
     void SetUp() override { ASSERT_EQ(cups.Error(), "") << "the private print server does not run"; }
 
     // Prints `rows` on `printer` and returns its pages once the job is done.
-    std::vector<std::vector<std::string>> PrintReport(const std::string& printer, const std::vector<Row>& rows)
+    std::vector<std::vector<std::string>> PrintReport(const std::string& printer, const std::vector<Row>& rows,
+                                                      const std::map<std::wstring, std::wstring>& header = kHeader)
     {
         const XmlDocument workbook = MakeWorkbook(rows);
         HDC dc = CreateDCW(nullptr, Wide(printer).c_str(), nullptr, nullptr);
         EXPECT_NE(dc, nullptr);
-        EXPECT_TRUE(PrintWorkbook(Worksheet(workbook), dc, kHeader));
+        EXPECT_TRUE(PrintWorkbook(Worksheet(workbook), dc, header));
         EXPECT_TRUE(DeleteDC(dc));
         EXPECT_TRUE(cups.WaitForJobs(printer, ++jobs[printer])) << cups.LogTail();
         return PrintedPages(cups.OutputOf(printer));
@@ -157,31 +158,114 @@ TEST_F(Printing, LongReportContinuesOnASecondPageWhereTheFirstIsFull)
     const int line = tm.tmHeight + tm.tmExternalLeading;
     const int height = GetDeviceCaps(dc, VERTRES);
     ASSERT_GT(line, 0);
-    ASSERT_GT(height, 20 * line);
     DeleteDC(dc);
 
-    // Rows start below three header lines and an empty one; a page takes rows while one more line fits.
-    int firstPageRows = 0;
-    for (int top = 5 * line; top + 2 * line < height; top += line)
-        ++firstPageRows;
-    ++firstPageRows;  // the row whose next line would not fit still goes on the page
+    // More rows than one page holds: the first page is filled down to its bottom margin, and the rest go on
+    // the second, from its top, each row once and in order.
+    const int rowsPerPageAtMost = height / line;
     std::vector<Row> rows;
     const auto name = [](int n) {
         char text[32];
         std::snprintf(text, sizeof text, "Строка %03d", n);
         return std::string(text);
     };
-    for (int n = 1; n <= firstPageRows + 10; ++n)
+    for (int n = 1; n <= rowsPerPageAtMost + 10; ++n)
         rows.push_back({name(n), "ёлка"});
 
     const std::vector<std::vector<std::string>> pages = PrintReport("Report", rows);
     ASSERT_EQ(pages.size(), 2u);
-    ASSERT_EQ(pages[0].size(), 3u + firstPageRows) << Joined(pages[0]);
     EXPECT_TRUE(HasInOrder(pages[0].front(), {"Название"}));
-    EXPECT_TRUE(HasInOrder(pages[0].back(), {name(firstPageRows), "ёлка"})) << Joined(pages[0]);
-    ASSERT_EQ(pages[1].size(), 10u) << Joined(pages[1]);
-    EXPECT_TRUE(HasInOrder(pages[1].front(), {name(firstPageRows + 1), "ёлка"})) << Joined(pages[1]);
-    EXPECT_TRUE(HasInOrder(pages[1].back(), {name(firstPageRows + 10), "ёлка"})) << Joined(pages[1]);
+    const int firstPageRows = static_cast<int>(pages[0].size()) - 3;
+    EXPECT_GT(firstPageRows, rowsPerPageAtMost - 12) << "the first page is full";
+    ASSERT_EQ(pages[1].size(), rows.size() - firstPageRows) << Joined(pages[1]);
+    for (int i = 0; i < firstPageRows; ++i)
+        EXPECT_TRUE(HasInOrder(pages[0][3 + i], {name(i + 1), "ёлка"})) << Joined(pages[0]);
+    for (std::size_t i = 0; i < pages[1].size(); ++i)
+        EXPECT_TRUE(HasInOrder(pages[1][i], {name(firstPageRows + 1 + static_cast<int>(i)), "ёлка"}))
+            << Joined(pages[1]);
+}
+
+// The printer's own default paper, not the client library's US Letter: an A4 printer gets A4, and every line
+// of a long run stays whole, inside the sheet and at least 10 mm from its edges, looked at as a picture.
+TEST_F(Printing, AnA4PrinterGetsA4AndEveryLineStaysWellInsideTheSheet)
+{
+    ASSERT_EQ(cups.AddPrinter("A4", kPdfDriver), "");
+    ASSERT_EQ(cups.Command("lpadmin", "-p A4 -o PageSize=A4"), "");
+    HDC dc = CreateDCW(nullptr, L"A4", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALWIDTH), 2480, 2) << "210 mm at 300 dots an inch";
+    EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALHEIGHT), 3508, 2) << "297 mm";
+    DeleteDC(dc);
+
+    const std::string longName = "Анна-Мария Константинопольская-Щедрина-Салтыкова, 2 «Б» класс, школа № 1234 "
+                                 "города Петропавловска-Камчатского, кабинет информатики на третьем этаже";
+    std::map<std::wstring, std::wstring> header = kHeader;
+    header[L"Ученик"] = Wide(longName);
+    std::vector<Row> rows;
+    for (int run = 0; run < 14; ++run) {
+        for (int task = 0; task < 3; ++task)
+            rows.push_back({"Время начала работы с упражнением", "05-March-2026 10:0" + std::to_string(task)});
+        rows.push_back({"Количество дополнительных вызовов инструкций", std::to_string(run)});
+        rows.push_back({"Общее время работы с упражнением. с.", "842"});
+        rows.push_back({});
+    }
+    const std::vector<std::vector<std::string>> pages = PrintReport("A4", rows, header);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(HasInOrder(pages[0][0], {"Название", "Прогулка по диску"})) << Joined(pages[0]);
+    EXPECT_TRUE(HasInOrder(pages[0][1], {"Номер ЦОР", "145-7"})) << Joined(pages[0]);
+    EXPECT_TRUE(HasInOrder(pages[0][2], {"Ученик", "Анна-Мария"})) << Joined(pages[0]);
+    // The long name wraps in its column: every word of it is printed.
+    const std::string firstPage = Joined(pages[0]);
+    std::stringstream words(longName);
+    for (std::string word; words >> word;)
+        EXPECT_NE(firstPage.find(word), std::string::npos) << word << " is missing:\n" << firstPage;
+    int captions = 0;
+    for (const auto& page : pages)
+        for (const std::string& text : page)
+            captions += HasInOrder(text, {"Количество дополнительных вызовов инструкций"}) ? 1 : 0;
+    EXPECT_EQ(captions, 14) << "every row's caption, whole";
+
+    const int dpi = 100;
+    const std::vector<RgbImage> pictures = PrintedPictures(cups.OutputOf("A4"), dpi);
+    ASSERT_EQ(pictures.size(), 2u);
+    const double margin = 10 / 25.4 * dpi;
+    for (const RgbImage& page : pictures) {
+        EXPECT_NEAR(page.width, 827, 2);
+        EXPECT_NEAR(page.height, 1169, 2);
+        const InkBox ink = Ink(page);
+        ASSERT_LE(ink.left, ink.right) << "the page is blank";
+        EXPECT_GE(ink.left, margin);
+        EXPECT_GE(ink.top, margin);
+        EXPECT_LE(ink.right, page.width - 1 - margin);
+        EXPECT_LE(ink.bottom, page.height - 1 - margin);
+    }
+}
+
+// A printer that names no paper gets the system's, from the paper configuration file.
+TEST_F(Printing, APrinterWithoutADefaultPaperGetsTheSystemsPaper)
+{
+    ASSERT_EQ(cups.AddPrinter("Raw", ""), "");
+    const std::filesystem::path conf = cups.Folder() / "papersize";
+    const char* oldConf = std::getenv("PAPERCONF");
+    const char* oldSize = std::getenv("PAPERSIZE");
+    const std::string savedConf = oldConf ? oldConf : "", savedSize = oldSize ? oldSize : "";
+    unsetenv("PAPERSIZE");
+    setenv("PAPERCONF", conf.c_str(), 1);
+    const std::pair<const char*, int> papers[] = {{"# the lab's paper\nletter\n", 2550}, {"a5", 1748}, {"a4", 2480}};
+    for (const auto& [text, width] : papers) {
+        SCOPED_TRACE(text);
+        std::ofstream(conf) << text;
+        HDC dc = CreateDCW(nullptr, L"Raw", nullptr, nullptr);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_NEAR(GetDeviceCaps(dc, PHYSICALWIDTH), width, 2);
+        DeleteDC(dc);
+    }
+    if (oldConf)
+        setenv("PAPERCONF", savedConf.c_str(), 1);
+    else
+        unsetenv("PAPERCONF");
+    if (oldSize)
+        setenv("PAPERSIZE", savedSize.c_str(), 1);
 }
 
 TEST_F(Printing, PostScriptPrinterGetsEveryPageWithInkOnIt)

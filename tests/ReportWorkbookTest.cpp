@@ -2,6 +2,7 @@
 // elsewhere, damaged files and failed saves.
 #include "exercise/AtomicFile.h"
 #include "exercise/ReportWorkbook.h"
+#include "exercise/SheetNames.h"
 #include "support/WorkbookFiles.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
@@ -11,6 +12,9 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cwctype>
+#include <locale.h>
+#include <set>
 
 namespace {
 
@@ -115,45 +119,88 @@ TEST_F(ReportWorkbookTest, StudentsInTurnGetASheetEachAndAStudentAgainAddsToThei
     EXPECT_THAT(Entries(), ElementsAre("r.xls")) << "no lock or temporary file stays behind";
 }
 
-TEST_F(ReportWorkbookTest, TextGoesThroughTheCyrillicCodePage)
+TEST_F(ReportWorkbookTest, TextIsStoredAsTypedOnlyWhatXmlCannotCarryReplaced)
 {
     struct Case {
         std::wstring typed, stored;
     };
     const Case cases[] = {
-        {L"Саша \"Мал\"", L"Саша 'Мал'"},
+        {L"Саша \"Мал\"", L"Саша \"Мал\""},
         {L"Ёлка №1 «ёж» — €…", L"Ёлка №1 «ёж» — €…"},
-        {L"Łukasz 漢字", L"?ukasz ??"},
-        {L"a\x01z\tend", L"a?z\tend"},
-        {L"😀", L"?"},
+        {L"Łukasz 漢字 שרון", L"Łukasz 漢字 שרון"},
+        {L"a\x01z\tend", L"a\xFFFDz\tend"},
+        // A pair of UTF-16 units, as the name field holds it, is one character; a lone half is none.
+        {L"Лиза \xD83D\xDE00", L"Лиза \x1F600"},
+        {L"x\xD83Dy", L"x\xFFFDy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.typed));
-        const std::wstring file = File(L"t.xls");
         fs::remove(folder / "t.xls");
         {
-            ReportWorkbook workbook(file, c.typed);
+            ReportWorkbook workbook(File(L"t.xls"), L"Мила");
             workbook.AddRow(c.typed, c.typed, L"String");
             ASSERT_TRUE(workbook.Save(L""));
         }
         const std::vector<Sheet> sheets = Sheets(folder / "t.xls");
         ASSERT_EQ(sheets.size(), 1u);
-        EXPECT_EQ(sheets[0].name, c.stored);
         EXPECT_THAT(sheets[0].rows, ElementsAre(c.stored + L"|" + c.stored + L"|String"));
     }
-    // Two names in a script the code page lacks become the same sheet.
-    for (const wchar_t* name : {L"漢字", L"日本"}) {
-        ReportWorkbook workbook(File(L"t.xls"), name);
-        workbook.AddRow(L"x", name, L"String");
-        ASSERT_TRUE(workbook.Save(L""));
-    }
-    EXPECT_EQ(Sheets(folder / "t.xls").back().rows.size(), 2u);
-
-    // The file name goes through it too; the folder stays as it is.
+    // The file's name is the file system's, as given.
     ReportWorkbook named(File(L"Упр \"Д\" 漢.xls"), L"Мила");
-    EXPECT_EQ(named.GetPath(), File(L"Упр 'Д' ?.xls"));
+    EXPECT_EQ(named.GetPath(), File(L"Упр \"Д\" 漢.xls"));
     ASSERT_TRUE(named.Save(L""));
-    EXPECT_TRUE(fs::exists(folder / "Упр 'Д' ?.xls"));
+    EXPECT_TRUE(fs::exists(folder / "Упр \"Д\" 漢.xls"));
+}
+
+// Sheet names follow the spreadsheet programs' rules; a name they do not take as it is gets a sheet name
+// of its own, the same every time, and the sheet's first row names the student as typed.
+TEST_F(ReportWorkbookTest, EveryNameGetsASheetOfItsOwnUnderAValidSheetName)
+{
+    const std::wstring file = File(L"s.xls");
+    const std::vector<std::wstring> names = {
+        L"Мила", L"мила", L"Маша: 2Б", L"Лиза \xD83D\xDE00", L"Лиза \xD83D\xDC31", L"שרון", L"דניאל", L"'Ёж'",
+        L"Лиза ??", L"   ", L"[a]*b/c\\d?", L"Константин Константинопольский-Щедрин", L"a\x01", L"a\x02",
+        L"Саша \"Мал\"",
+    };
+    // Twice round: the second time every name finds the sheet it got the first time.
+    for (int round = 0; round < 2; ++round) {
+        for (const std::wstring& name : names) {
+            ReportWorkbook workbook(file, name);
+            workbook.AddRow(L"Раунд", std::to_wstring(round), L"Number");
+            ASSERT_TRUE(workbook.Save(L""));
+        }
+    }
+    const std::vector<Sheet> sheets = Sheets(folder / "s.xls");
+    ASSERT_EQ(sheets.size(), names.size());
+    std::set<std::wstring> folded;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::wstring& typed = names[i];
+        const Sheet& sheet = sheets[i];
+        SCOPED_TRACE(testing::PrintToString(typed) + " in " + testing::PrintToString(sheet.name));
+        EXPECT_TRUE(IsValidSheetName(sheet.name));
+        std::size_t units = 0;
+        for (const wchar_t c : sheet.name)
+            units += static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
+        EXPECT_LE(units, 31u);
+        static const locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        ASSERT_NE(unicode, static_cast<locale_t>(nullptr));
+        std::wstring lower;
+        for (const wchar_t c : sheet.name)
+            lower.push_back(static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), unicode)));
+        EXPECT_TRUE(folded.insert(lower).second) << "two sheets differ only in letter case";
+        // The name itself where it may be a sheet's name, else a row that gives it.
+        std::vector<std::wstring> rows = sheet.rows;
+        if (sheet.name != StoredText(typed)) {
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows.front(), L"Ученик|" + StoredText(typed) + L"|String");
+            rows.erase(rows.begin());
+        }
+        EXPECT_THAT(rows, ElementsAre(L"Раунд|0|Number", L"Раунд|1|Number")) << "each student's rows, and only theirs";
+    }
+    EXPECT_EQ(sheets[0].name, L"Мила");
+    EXPECT_EQ(sheets[3].name, L"Лиза \x1F600");
+    EXPECT_EQ(sheets[5].name, L"שרון");
+    EXPECT_THAT(sheets[2].name, testing::StartsWith(L"Маша_ 2Б ~"));
 }
 
 TEST_F(ReportWorkbookTest, SaveAsWritesTheWholeWorkbookAndTheOwnFileFollowsLater)
@@ -191,6 +238,10 @@ TEST_F(ReportWorkbookTest, AFileThatIsNoWorkbookIsKeptAsideAndANewOneStarts)
         "not xml at all",
         "<?xml version=\"1.0\"?><Workbook><Worksheet ss:Name=\"Мила\"><Table><Row>",
         "<?xml version=\"1.0\"?><html><body/></html>",
+        // A workbook root outside the spreadsheet namespace: the spreadsheet programs show it empty.
+        "<?xml version=\"1.0\"?><Workbook><Worksheet ss:Name=\"Мила\"><Table/></Worksheet></Workbook>",
+        "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\">"
+        "<Worksheet ss:Name=\"Мила\"><Table/></Worksheet></Workbook>",
         "<?xml version=\"1.0\"?><!DOCTYPE Workbook [<!ENTITY leak SYSTEM \"" + secret +
             "\">]><Workbook><Worksheet ss:Name=\"Мила\"><Table><Row><Cell><Data ss:Type=\"String\">&leak;</Data>"
             "</Cell></Row></Table></Worksheet></Workbook>",

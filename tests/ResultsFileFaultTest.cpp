@@ -224,10 +224,11 @@ TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoEndsTheProgramAndKeeps
     }
     const std::vector<WorkbookFolder::Sheet> before = WorkbookFolder::Sheets(file);
 
-    ToResultsClosingTheTasks("Мила");
-    // The disk is full by the time the child leaves.
+    // The disk is full by the time the run ends: neither the save as the results show nor the one on leaving
+    // goes through.
     AtomicFile::afterPieceForTesting = [](std::size_t, std::size_t) { return false; };
     testing::internal::CaptureStderr();
+    ToResultsClosingTheTasks("Мила");
     ASSERT_NE(Button(L"CloseButton"), nullptr);
     const POINT close = Centre(Button(L"CloseButton"));
     Move(close);

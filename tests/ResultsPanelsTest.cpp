@@ -1,10 +1,12 @@
-// The results screen's two panels, through the whole program: save-as starts on the workbook's own path and
-// writes the whole workbook where it is told, and the printer panel lists the server's printers with the
-// default selected, takes another choice by the mouse and prints the student's report on it.
+// The results screen's two panels, through the whole program: save-as starts on the workbook's own path,
+// writes the whole workbook where it is told and says where it went or why not; the printer panel lists the
+// server's printers with the default selected, takes another choice by the mouse, prints the student's
+// report on it and says so, and says in Russian, with the print service's reason, why it could not.
 #include "exercise/IMSaveAsDialog.h"
 #include "exercise/IMSelectPrinterDialog.h"
 #include "exercise/ReportWorkbook.h"
 #include "gui/IMList.h"
+#include "platform/Spooler.h"
 #include "support/ExerciseProgram.h"
 #include "support/Printouts.h"
 #include "support/WorkbookFiles.h"
@@ -23,31 +25,46 @@ protected:
     {
         return Find<Panel>([](Panel*) { return true; });
     }
+    // The texts shown in `panel`, in drawing order.
+    std::vector<std::wstring> Texts(IMControl* panel)
+    {
+        std::vector<std::wstring> texts;
+        Walk(panel, [&](IMControl* c) {
+            if (auto* text = dynamic_cast<IMStaticPictureBase<IMTextView>*>(c); text && !Hidden(c) && !text->GetText().empty())
+                texts.push_back(text->GetText());
+        });
+        return texts;
+    }
 };
 
 }
 
-TEST_F(ResultsPanels, SaveAsStartsOnTheWorkbookAndWritesWhereItIsTold)
+TEST_F(ResultsPanels, SaveAsStartsOnTheWorkbookAndWritesWhereItIsToldAndSaysWhere)
 {
     ToResultsClosingTheTasks("Мила");
     Click(Button(L"SaveAsButton"));
     IMSaveAsDialog* panel = Open<IMSaveAsDialog>();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetPath(), app->workbook->GetPath()) << "the field starts with the workbook's own path";
+    EXPECT_EQ(Texts(panel).front(), L"Сохранить книгу результатов") << "the panel has its caption";
     Passes(2);
     SaveFrame("results-save-as");
-    // Saving at once rewrites the workbook's own file.
+    // Saving at once rewrites the workbook's own file, and the panel says where it went.
     Click(panel->submitButton);
     Pass();
-    EXPECT_EQ(Open<IMSaveAsDialog>(), nullptr) << "the panel closes";
+    ASSERT_EQ(Open<IMSaveAsDialog>(), panel) << "the panel stays to tell";
     const std::wstring ownPath = app->workbook->GetPath();
     const fs::path own = platform::WideToUtf8(ownPath);
     ASSERT_TRUE(fs::exists(own));
+    EXPECT_EQ(panel->status->GetText(), L"Книга сохранена в файл:");
+    const std::wstring shown = panel->statusPath->GetText();
+    EXPECT_TRUE(ownPath.ends_with(shown.starts_with(L"…") ? shown.substr(1) : shown)) << "the file's end is shown";
+    EXPECT_TRUE(shown.ends_with(L"03862 Упражнение «Дорвелин».xls"));
+    EXPECT_LE(panel->statusPath->GetRect().right, panel->Width() - 30) << "inside the panel";
+    Passes(2);
+    SaveFrame("results-save-as-saved");
 
     // Another path typed over it gets the whole workbook.
-    Click(Button(L"SaveAsButton"));
-    panel = Open<IMSaveAsDialog>();
-    ASSERT_NE(panel, nullptr);
     const fs::path elsewhere = resultsFolder / "копия.xls";
     Click(panel->pathField);
     Retype(panel->pathField, elsewhere.string());
@@ -59,6 +76,33 @@ TEST_F(ResultsPanels, SaveAsStartsOnTheWorkbookAndWritesWhereItIsTold)
     EXPECT_EQ(sheets[0].name, L"Мила");
     EXPECT_EQ(sheets[0].rows.size(), 6u);
     EXPECT_EQ(app->workbook->GetPath(), ownPath) << "the automatic save still goes to the first file";
+    EXPECT_EQ(panel->status->GetText(), L"Книга сохранена в файл:");
+    EXPECT_TRUE(panel->statusPath->GetText().ends_with(L"копия.xls"));
+
+    // A path that cannot be written says why, in Russian.
+    const struct {
+        std::string path;
+        std::wstring said;
+    } failures[] = {
+        {(resultsFolder / "нет" / "копия.xls").string(), L"Книга не сохранена: нет такой папки:"},
+        {resultsFolder.string(), L"Книга не сохранена: это папка, а не файл:"},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.path);
+        Click(panel->pathField);
+        Retype(panel->pathField, failure.path);
+        testing::internal::CaptureStderr();
+        Click(panel->submitButton);
+        Pass();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(panel->status->GetText(), failure.said);
+        EXPECT_FALSE(panel->statusPath->GetText().empty());
+    }
+    Passes(2);
+    SaveFrame("results-save-as-failed");
+    Click(panel->closeButton);
+    Pass();
+    EXPECT_EQ(Open<IMSaveAsDialog>(), nullptr) << "its close button ends it";
 }
 
 TEST_F(ResultsPanels, PrinterPanelListsTheServersPrintersAndPrintsTheReportOnTheChosenOne)
@@ -86,7 +130,10 @@ TEST_F(ResultsPanels, PrinterPanelListsTheServersPrintersAndPrintsTheReportOnThe
     ASSERT_EQ(panel->printerList->selected, panel->printerList->rows[2]);
     Click(panel->submitButton);
     Pass();
-    EXPECT_EQ(Open<IMSelectPrinterDialog>(), nullptr) << "the panel closes";
+    ASSERT_EQ(Open<IMSelectPrinterDialog>(), panel) << "the panel stays to tell";
+    EXPECT_EQ(panel->status->GetText(), L"Отчёт отправлен на принтер «Kabinet3».");
+    Passes(2);
+    SaveFrame("results-printers-sent");
     ASSERT_TRUE(cups.WaitForJobs("Kabinet3", 1)) << cups.LogTail();
     const auto pages = PrintedPages(cups.OutputOf("Kabinet3"));
     ASSERT_EQ(pages.size(), 1u);
@@ -99,4 +146,72 @@ TEST_F(ResultsPanels, PrinterPanelListsTheServersPrintersAndPrintsTheReportOnThe
     EXPECT_TRUE(HasInOrder(lines[6], {"Количество дополнительных вызовов инструкций", "0"})) << Joined(lines);
     EXPECT_FALSE(fs::exists(cups.OutputOf("Kabinet2")) && fs::file_size(cups.OutputOf("Kabinet2")) > 0)
         << "nothing went to the default printer";
+}
+
+// Each way printing can fail is said in the panel, in Russian, with the print service's reason; without a
+// printer "Печать" is greyed.
+TEST_F(ResultsPanels, PrinterPanelSaysWhyNothingWasPrinted)
+{
+    {
+        SCOPED_TRACE("no print service");
+        platform::UsePrintServer("127.0.0.1:1");
+        ToResultsClosingTheTasks("Петя");
+        testing::internal::CaptureStderr();
+        Click(Button(L"PrintButton"));
+        testing::internal::GetCapturedStderr();
+        IMSelectPrinterDialog* panel = Open<IMSelectPrinterDialog>();
+        platform::UsePrintServer("");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->status->GetText().starts_with(L"Служба печати не отвечает: ")) << testing::PrintToString(Texts(panel));
+        EXPECT_GT(panel->status->GetText().size(), std::wstring(L"Служба печати не отвечает: ").size() + 2)
+            << "with the reason";
+        EXPECT_FALSE(panel->submitButton->IsEnabled());
+        Passes(2);
+        SaveFrame("results-printers-no-service");
+        Click(panel->closeButton);
+        Pass();
+    }
+    PrivateCups cups;
+    ASSERT_EQ(cups.Error(), "") << "the private print server does not run";
+    {
+        SCOPED_TRACE("no printers");
+        Click(Button(L"PrintButton"));
+        IMSelectPrinterDialog* panel = Open<IMSelectPrinterDialog>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->status->GetText(), L"Принтеры не найдены.");
+        EXPECT_FALSE(panel->submitButton->IsEnabled()) << "Печать is greyed";
+        Click(panel->submitButton);
+        Pass();
+        EXPECT_EQ(panel->status->GetText(), L"Принтеры не найдены.");
+        Click(panel->closeButton);
+        Pass();
+    }
+    ASSERT_EQ(cups.AddPrinter("Kabinet1", kPdfDriver), "");
+    ASSERT_EQ(cups.AddPrinter("Kabinet2", kPdfDriver), "");
+    ASSERT_EQ(cups.SetDefault("Kabinet1"), "");
+    ASSERT_EQ(cups.Command("cupsreject", "-r \"Нет бумаги\" Kabinet1"), "");
+    {
+        SCOPED_TRACE("a printer that refuses jobs");
+        Click(Button(L"PrintButton"));
+        IMSelectPrinterDialog* panel = Open<IMSelectPrinterDialog>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->submitButton->IsEnabled());
+        EXPECT_TRUE(panel->status->GetText().empty());
+        testing::internal::CaptureStderr();
+        Click(panel->submitButton);
+        Pass();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(panel->status->GetText(), L"Принтер не принимает задания: Нет бумаги.");
+        Passes(2);
+        SaveFrame("results-printers-refused");
+
+        SCOPED_TRACE("a printer gone since the panel opened");
+        ASSERT_EQ(cups.Command("lpadmin", "-x Kabinet2"), "");
+        Click(panel->printerList->rows[1]);
+        testing::internal::CaptureStderr();
+        Click(panel->submitButton);
+        Pass();
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(panel->status->GetText().starts_with(L"Принтер не найден")) << testing::PrintToString(Texts(panel));
+    }
 }

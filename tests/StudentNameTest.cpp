@@ -1,6 +1,7 @@
 // Odd student names typed on the real start screen: ten thousand characters, control characters, emoji
-// outside the Basic Multilingual Plane, only blanks, quotes. Each is taken as typed, the exercise starts,
-// and the workbook stays one that our reader and LibreOffice both read, a sheet per name.
+// outside the Basic Multilingual Plane, only blanks, quotes, a colon. Each is taken as typed, the exercise
+// starts, and the workbook stays one that our reader and LibreOffice both read, a sheet per name that
+// LibreOffice keeps as it is named.
 #include "support/CalcConversion.h"
 #include "support/ExerciseProgram.h"
 #include "support/WorkbookFiles.h"
@@ -42,19 +43,23 @@ struct OddName {
     const char* what;
     std::string typed;
     std::wstring field;    // what the name field holds, in UTF-16 units
-    std::wstring stored;   // the sheet's name: through the Cyrillic code page, quotes made apostrophes
+    std::wstring stored;   // the name as the workbook keeps it: characters joined, what XML cannot hold replaced
+    bool ownSheetName;     // the sheet can be named after it as it is
 };
 
 const std::vector<OddName>& OddNames()
 {
     static const std::vector<OddName> names{
-        {"ten thousand characters", LongName(), Utf16Units(LongName()), Utf16Units(LongName())},
+        {"ten thousand characters", LongName(), Utf16Units(LongName()), Utf16Units(LongName()), false},
         // Tab, line feed and Escape are keys to the field, not characters; the other control characters go in.
-        {"control characters", "Ваня\x01\x07\t\x0b\x1b\x1f\nКот", L"Ваня\x01\x07\x0b\x1fКот", L"Ваня????Кот"},
-        // Each emoji is a surrogate pair, two characters the code page lacks.
-        {"emoji", "Лиза \xF0\x9F\x98\x80\xF0\x9F\x90\xB1", L"Лиза \xD83D\xDE00\xD83D\xDC31", L"Лиза ????"},
-        {"only blanks", "   ", L"   ", L"   "},
-        {"quotes", "Саша \"Мал\" 'Ёж' «Ок»", L"Саша \"Мал\" 'Ёж' «Ок»", L"Саша 'Мал' 'Ёж' «Ок»"},
+        {"control characters", "Ваня\x01\x07\t\x0b\x1b\x1f\nКот", L"Ваня\x01\x07\x0b\x1fКот",
+         L"Ваня\xFFFD\xFFFD\xFFFD\xFFFDКот", false},
+        // Each emoji is a surrogate pair in the field, one character in the workbook.
+        {"emoji", "Лиза \xF0\x9F\x98\x80\xF0\x9F\x90\xB1", L"Лиза \xD83D\xDE00\xD83D\xDC31", L"Лиза \x1F600\x1F431",
+         true},
+        {"only blanks", "   ", L"   ", L"   ", false},
+        {"quotes", "Саша \"Мал\" 'Ёж' «Ок»", L"Саша \"Мал\" 'Ёж' «Ок»", L"Саша \"Мал\" 'Ёж' «Ок»", true},
+        {"a class in the name", "Маша: 2Б", L"Маша: 2Б", L"Маша: 2Б", false},
     };
     return names;
 }
@@ -87,19 +92,28 @@ TEST_F(StudentName, OddNamesAreTakenAsTypedAndTheWorkbookStaysReadable)
     Click(Button(L"CloseButton"));
     Passes(3);
 
-    // Our reader: a sheet per name, each with the start of its first task.
+    // Our reader: a sheet per name, named after it where a sheet may be, else starting with a row that
+    // names the student; then the start of the first task.
     const fs::path file = resultsFolder / "03862 Упражнение «Дорвелин».xls";
     const std::vector<WorkbookFolder::Sheet> sheets = WorkbookFolder::Sheets(file);
     ASSERT_EQ(sheets.size(), OddNames().size());
     for (std::size_t i = 0; i < sheets.size(); ++i) {
-        SCOPED_TRACE(OddNames()[i].what);
-        EXPECT_EQ(sheets[i].name, OddNames()[i].stored);
-        ASSERT_FALSE(sheets[i].rows.empty());
-        EXPECT_THAT(sheets[i].rows[0], testing::StartsWith(L"Время начала работы с упражнением|"));
+        const OddName& name = OddNames()[i];
+        SCOPED_TRACE(name.what);
+        std::vector<std::wstring> rows = sheets[i].rows;
+        if (name.ownSheetName) {
+            EXPECT_EQ(sheets[i].name, name.stored);
+        } else {
+            EXPECT_NE(sheets[i].name, name.stored);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows[0], L"Ученик|" + name.stored + L"|String");
+            rows.erase(rows.begin());
+        }
+        ASSERT_FALSE(rows.empty());
+        EXPECT_THAT(rows[0], testing::StartsWith(L"Время начала работы с упражнением|"));
     }
 
-    // LibreOffice opens it; written back as one flat document, every sheet keeps its row, whatever the
-    // spreadsheet makes of the names.
+    // LibreOffice opens it; written back as one flat document, every sheet keeps its name and its rows.
     const fs::path soffice = calc::OnPath("soffice");
     ASSERT_FALSE(soffice.empty()) << "LibreOffice (soffice) is not installed; "
                                      "tools/dev.sh installs the Debian package libreoffice-calc-nogui";
@@ -111,9 +125,11 @@ TEST_F(StudentName, OddNamesAreTakenAsTypedAndTheWorkbookStaysReadable)
     for (XMLSize_t i = 0; i < tables->getLength(); ++i) {
         SCOPED_TRACE(OddNames()[i].what);
         auto* table = static_cast<xercesc::DOMElement*>(tables->item(i));
+        EXPECT_EQ(FromXmlString(table->getAttribute(u"table:name")), sheets[i].name) << "the sheet is not renamed";
         xercesc::DOMNodeList* paragraphs = table->getElementsByTagName(u"text:p");
         ASSERT_GT(paragraphs->getLength(), 0u);
-        EXPECT_EQ(FromXmlString(paragraphs->item(0)->getTextContent()), L"Время начала работы с упражнением");
+        EXPECT_EQ(FromXmlString(paragraphs->item(0)->getTextContent()),
+                  OddNames()[i].ownSheetName ? L"Время начала работы с упражнением" : L"Ученик");
     }
 }
 

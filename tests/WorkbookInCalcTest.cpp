@@ -41,7 +41,7 @@ TEST_F(WorkbookInCalc, EverySheetReadsBackCellByCell)
                                               out);
     ASSERT_EQ(failure, "");
     const fs::path mila = out / "03862 Упражнение «Дорвелин»-Мила.csv";
-    const fs::path sasha = out / "03862 Упражнение «Дорвелин»-Саша 'Мал'.csv";
+    const fs::path sasha = out / "03862 Упражнение «Дорвелин»-Саша \"Мал\".csv";
     ASSERT_TRUE(fs::exists(mila)) << Bytes(folder / "soffice.log");
     ASSERT_TRUE(fs::exists(sasha)) << Bytes(folder / "soffice.log");
     using testing::ElementsAre;

@@ -1,5 +1,6 @@
-// The workbook through the whole program: a named run leaves its rows in the results file when the child
-// leaves by a button, leaving with Alt+F4 saves nothing, and a run without a name opens no workbook.
+// The workbook through the whole program: a named run is in the results file as soon as the results screen
+// shows, whichever way the child then leaves (Alt+F4 too), and a run without a name is recorded nowhere,
+// not even in the sheet of the child before, and the results screen says so.
 #include "support/ExerciseProgram.h"
 #include "support/WorkbookFiles.h"
 
@@ -24,15 +25,17 @@ TEST_F(WorkbookRun, LeavingByAButtonSavesTheRun)
             SetUp();
         }
         ToResultsClosingTheTasks("Мила \"М\"");
-        EXPECT_FALSE(fs::exists(ResultsFile())) << "nothing is saved before leaving";
+        ASSERT_TRUE(fs::exists(ResultsFile())) << "the run is saved when the results screen opens";
+        const std::string saved = WorkbookFolder::Bytes(ResultsFile());
         for (const std::wstring& button : buttons) {
             Click(Button(button));
             Pass();
         }
         ASSERT_TRUE(fs::exists(ResultsFile()));
+        EXPECT_EQ(WorkbookFolder::Bytes(ResultsFile()), saved) << "leaving saves again, and adds nothing twice";
         const std::vector<WorkbookFolder::Sheet> sheets = WorkbookFolder::Sheets(ResultsFile());
         ASSERT_EQ(sheets.size(), 1u);
-        EXPECT_EQ(sheets[0].name, L"Мила 'М'");
+        EXPECT_EQ(sheets[0].name, L"Мила \"М\"");
         ASSERT_EQ(sheets[0].rows.size(), 6u) << testing::PrintToString(sheets[0].rows);
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(sheets[0].rows[static_cast<std::size_t>(i)].starts_with(L"Время начала работы с упражнением|"));
@@ -43,19 +46,64 @@ TEST_F(WorkbookRun, LeavingByAButtonSavesTheRun)
     }
 }
 
-TEST_F(WorkbookRun, AltF4SavesNothing)
+TEST_F(WorkbookRun, AltF4OnTheResultsScreenLosesNothing)
 {
     ToResultsClosingTheTasks("Мила");
     Key(VK_MENU, true);
     Key(VK_F4, true);
     App::ReleaseInstance();
-    EXPECT_FALSE(fs::exists(ResultsFile()));
+    const std::vector<WorkbookFolder::Sheet> sheets = WorkbookFolder::Sheets(ResultsFile());
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].rows.size(), 6u) << testing::PrintToString(sheets[0].rows);
+}
+
+TEST_F(WorkbookRun, ARunWithoutANameAfterANamedOneIsRecordedNowhereAndTheScreenSaysSo)
+{
+    // Retry from the results screen, and from the exit menu in a running task: the next child starts
+    // with an empty name field and leaves it empty.
+    const std::vector<std::wstring> retries = {L"results", L"exit menu"};
+    for (const std::wstring& retry : retries) {
+        SCOPED_TRACE(testing::PrintToString(retry));
+        if (retry != retries.front()) {
+            TearDown();
+            SetUp();
+        }
+        ToResultsClosingTheTasks("Мила");
+        if (retry == L"results") {
+            Click(Button(L"RetryButton"));
+            Pass();
+        } else {
+            Press(VK_RETURN);   // Enter on the results screen: Мила again, straight into task 1
+            ASSERT_NE(TaskScreen(), nullptr);
+            Press(VK_F12);
+            Click(Button(L"RetryButton"));
+            Pass();
+        }
+        ASSERT_EQ(app->workbook, nullptr) << "Retry lets the child's workbook go";
+        ToResultsClosingTheTasks("");
+        EXPECT_EQ(app->workbook, nullptr);
+        EXPECT_NE(Text(L"Результаты не записаны: не введено имя"), nullptr);
+        EXPECT_FALSE(Button(L"PrintButton")->IsEnabled());
+        EXPECT_FALSE(Button(L"SaveAsButton")->IsEnabled());
+        Click(Button(L"CloseButton"));
+        Pass();
+
+        const std::vector<WorkbookFolder::Sheet> sheets = WorkbookFolder::Sheets(ResultsFile());
+        ASSERT_EQ(sheets.size(), 1u);
+        EXPECT_EQ(sheets[0].name, L"Мила");
+        // Мила's own run (and, with Enter, the start of the one she began again); none of the nameless run.
+        const std::size_t expected = retry == L"results" ? 6u : 7u;
+        EXPECT_EQ(sheets[0].rows.size(), expected) << testing::PrintToString(sheets[0].rows);
+    }
 }
 
 TEST_F(WorkbookRun, WithoutANameThereIsNoWorkbook)
 {
     ToResultsClosingTheTasks("");
+    Passes(2);
+    SaveFrame("results-no-name");
     EXPECT_EQ(app->workbook, nullptr);
+    EXPECT_NE(Text(L"Результаты не записаны: не введено имя"), nullptr);
     EXPECT_FALSE(Button(L"PrintButton")->IsEnabled());
     EXPECT_FALSE(Button(L"SaveAsButton")->IsEnabled());
     Click(Button(L"CloseButton"));

@@ -90,6 +90,13 @@ public:
         return Run(Tool("lpadmin") + " -h " + m_server + " -d " + name);
     }
 
+    // Runs a CUPS tool (lpadmin, cupsreject, cupsdisable ...) against this server with `arguments`; empty on
+    // success, else the error.
+    std::string Command(const std::string& tool, const std::string& arguments)
+    {
+        return Run(Tool(tool) + " -h " + m_server + " " + arguments);
+    }
+
     std::filesystem::path OutputOf(const std::string& printer) const { return m_dir / "out" / (printer + ".out"); }
 
     // Waits until the printer has no job left to do and `jobs` done; false (after `limit`) when not.

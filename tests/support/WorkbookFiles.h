@@ -41,6 +41,11 @@ public:
             sheets.push_back(Read(static_cast<xercesc::DOMElement*>(list->item(i))));
         return sheets;
     }
+    static std::string Bytes(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     // A sheet element's name and rows, as printing walks them.
     static Sheet Read(const xercesc::DOMElement* worksheet)
     {
@@ -89,11 +94,6 @@ protected:
         return path + L"/" + name;
     }
 
-    static std::string Bytes(const std::filesystem::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
     static void Write(const std::filesystem::path& file, const std::string& bytes)
     {
         std::ofstream(file, std::ios::binary) << bytes;
