@@ -100,7 +100,7 @@ TEST_F(Praise, AnimationEdgesMeltIntoTheCloud)
             }
         }
         EXPECT_GT(frames, 10) << "the animation played";
-        EXPECT_LE(worst, 6) << "the picture's edge stands out from the cloud at " << where;
+        EXPECT_LE(worst, 2) << "the picture's edge stands out from the cloud at " << where;
         // Let it end and close, and the next praise start afresh.
         for (int t = 0; t < 100 && Find<IMAnimationBase<IMTheoraView>>(
                                        [](IMAnimationBase<IMTheoraView>*) { return true; }) == animation;

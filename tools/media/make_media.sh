@@ -50,9 +50,14 @@ narrate() { # lines_file out_base lead pause
   "$voice" normalise "$work/joined.wav" "$out.wav" "$lead" 0
 }
 
+# The program turns luma into brightness with a gain of 74/64, a little under the 255/219 that the encoder's
+# studio range asks for, so white would come back as 253 beside the cloud's 255. The luma is stretched by that
+# difference before encoding (16 stays 16), so that white comes back as white and the rest as drawn.
+luma_for_player="lutyuv=y='clip((val-16)*221/219+16,16,255)'"
+
 theora() { # frames_dir fps quality keyframe_interval out.ogv
   ffmpeg -nostdin -y -hide_banner -loglevel error -framerate "$2" -i "$1/frame_%05d.png" \
-    -c:v libtheora -q:v "$3" -g "$4" -pix_fmt yuv420p -an \
+    -vf "format=yuv420p,$luma_for_player" -c:v libtheora -q:v "$3" -g "$4" -pix_fmt yuv420p -an \
     -fflags +bitexact -flags:v +bitexact -map_metadata -1 -map_chapters -1 "$5"
   # The player counts one packet per frame; a frame the encoder found unchanged would be lost as an empty packet.
   local frames packets
