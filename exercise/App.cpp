@@ -2,6 +2,9 @@
 // child's tree.
 #include "exercise/App.h"
 
+#include "exercise/ExampleWindow.h"
+#include "exercise/ScreenText.h"
+
 #include "graphics/IMResourceManager.h"
 #include "gui/IMButtonBase.h"
 #include "gui/IMNote.h"
@@ -125,11 +128,8 @@ long App::BuildTaskScreen(Dialog* dialog, const std::wstring& taskTitle, const s
     explorer->Resize(W - 220, H - 20);
 
     currentDocument = exampleDocument.get();
-    auto* example = new IMFileViewDialog<XMLFileSystem>(dialog, 1, L"");
-    example->MoveTo(30, 30);
-    example->Resize(600, 400);
+    auto* example = new ExampleWindow(dialog, 1, 30, 30, 600, 400);
     example->Hide();
-    example->list->readOnly = true;
     currentDocument = nullptr;
 
     explorer->ConnectMouseButton(boost::bind(&Raise, dialog, explorer, example));
@@ -142,23 +142,31 @@ long App::BuildTaskScreen(Dialog* dialog, const std::wstring& taskTitle, const s
     note->Resize(200, 200);
     note->Hide();
 
-    IMButton* done = dialog->CreateButton(675, 525, L"101", L"101", L"102", L"103");
+    // The task's name over the buttons, so that a new task is seen to begin even while its note is folded.
+    constexpr int kButtonsLeft = 675, kButtonWidth = 113;
+    ScreenText* heading = AddText(dialog, taskTitle, 18, true);
+    heading->MoveTo(kButtonsLeft + kButtonWidth / 2 - heading->Width() / 2, 20);
+
+    IMButton* done = dialog->CreateButton(kButtonsLeft, 525, L"101", L"101", L"102", L"103");
     xercesc::DOMElement* current = beginDocument.Root();
     xercesc::DOMElement* expected = exampleDocument.Root();
     done->ConnectClick(boost::bind(&App::CheckTask, this, current, expected));
-    IMButton* exampleButton = dialog->CreateButton(675, 445, L"107", L"107", L"108", L"109");
-    exampleButton->ConnectClick(boost::bind(&App::ToggleExample, this, example));
-    IMButton* noteButton = dialog->CreateButton(675, 365, L"113", L"113", L"114", L"115");
+    IMButton* exampleButton = dialog->CreateButton(kButtonsLeft, 445, L"107", L"107", L"108", L"109");
+    exampleButton->ConnectClick(boost::bind(&App::ToggleExample, this, example, explorer));
+    IMButton* noteButton = dialog->CreateButton(kButtonsLeft, 365, L"113", L"113", L"114", L"115");
     noteButton->ConnectClick(boost::bind(&App::ToggleTaskNote, this, _1, note));
     return 0;
 }
 
-long App::ToggleExample(IMFileViewDialog<XMLFileSystem>* example)
+long App::ToggleExample(ExampleWindow* example, IMControl* working)
 {
-    if (example->IsHidden())
+    if (example->IsHidden()) {
+        // The example opens in front, whichever window the child clicked last.
+        Raise(example->GetParent(), example, working);
         example->Show();
-    else
+    } else {
         example->Hide();
+    }
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include <string>
 
+class ExampleWindow;
 class IMNote;
 template <class FS> class IMFileViewDialog;
 class XMLFileSystem;
@@ -28,7 +29,8 @@ public:
     long SetupTask2(Dialog* dialog);
     long SetupTask3(Dialog* dialog);
     long BuildTaskScreen(Dialog* dialog, const std::wstring& title, const std::wstring& text);
-    long ToggleExample(IMFileViewDialog<XMLFileSystem>* example);
+    // Shows the example in front of the working window, or hides it.
+    long ToggleExample(ExampleWindow* example, IMControl* working);
     long ToggleTaskNote(const IMMouseEvent& e, IMNote* note);
     // The done button: the error sound for a wrong tree, the praise for the right one.
     long CheckTask(const xercesc::DOMElement* current, const xercesc::DOMElement* expected);

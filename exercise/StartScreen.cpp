@@ -13,6 +13,8 @@
 
 #include <boost/bind/bind.hpp>
 
+#include <utility>
+
 using boost::placeholders::_1;
 
 namespace {
@@ -45,6 +47,25 @@ void AddDescription(IMDialogBase<IMEmptyView>* screen, const std::wstring& descr
         bar->Hide();
 }
 
+// The keys and what they do, in one row: each key's picture, then its words, then the next key, placed by
+// the measured widths of pictures and words so that nothing runs under the next picture.
+void AddKeyLegend(IMDialogBase<IMEmptyView>* screen)
+{
+    constexpr int kLeft = 135, kPictureTop = 517, kTextTop = 520;
+    constexpr int kAfterPicture = 8, kBetweenKeys = 20;
+    const std::pair<const wchar_t*, const wchar_t*> keys[] = {
+        {L"EscButton", L"- пропустить инструкцию;"},
+        {L"F1Button", L"- повторить инструкцию;"},
+        {L"F12Button", L"- выход"},
+    };
+    int x = kLeft;
+    for (const auto& [picture, words] : keys) {
+        const RECT key = screen->CreatePicture(x, kPictureTop, picture)->GetRect();
+        const RECT text = AddText(screen, words, 16, false, key.right + kAfterPicture, kTextTop)->GetRect();
+        x = text.right + kBetweenKeys;
+    }
+}
+
 }
 
 long IMApp<App>::ShowStartScreen()
@@ -65,12 +86,7 @@ long IMApp<App>::ShowStartScreen()
                                            L"StartPopStartButtonNuv", L"StartPopStartButtonKlick");
     IMButton* exit = screen->CreateButton(755, 22, L"ExitButton", L"", L"", L"");
     AddText(screen, L"Клавиши:", 18, true, 30, 520);
-    screen->CreatePicture(135, 517, L"EscButton");
-    AddText(screen, L"- пропустить инструкцию;", 16, false, 180, 520);
-    screen->CreatePicture(350, 517, L"F1Button");
-    AddText(screen, L"- повторить инструкцию;", 16, false, 395, 520);
-    screen->CreatePicture(555, 517, L"F12Button");
-    AddText(screen, L"- выход", 16, false, 600, 520);
+    AddKeyLegend(screen);
 
     start->ConnectClick(boost::bind(&IMApp::Begin, this, screen, nameField));
     exit->ConnectClick(boost::bind(&IMControl::Close, window));

@@ -167,6 +167,8 @@ void IMTheoraView::Open(const void* bytes, std::int32_t length)
     decodedFrame += 1;
     knownFrames = std::max(knownFrames, decodedFrame + 1);
     WriteFrame(static_cast<unsigned>(backSlot));
+    // Shown too until frame 1 falls due, so that the view never shows its blank texture as a black box.
+    WriteFrame(static_cast<unsigned>(frontSlot));
     readyEvent = true;
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 class Praise : public ExerciseProgram {};
 
@@ -41,4 +43,68 @@ TEST_F(Praise, AnimationPlaysInFrontOfTheCloud)
             coloured += darkest < 230;
         }
     EXPECT_GT(coloured, (r.right - r.left) * (r.bottom - r.top) / 20);
+}
+
+// Each of the five animations, played on the cloud from its start to its end: its outermost pixels are the
+// cloud's own white, so no rectangle marks where the picture ends, whatever moves across its edges.
+TEST_F(Praise, AnimationEdgesMeltIntoTheCloud)
+{
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    // The seeds that draw each of the five praises, found as the praise draws them.
+    std::vector<unsigned> seeds(5, 0);
+    for (unsigned seed = 1, found = 0; found < 5 && seed < 1000; ++seed) {
+        std::srand(seed);
+        const int index = static_cast<int>(std::rand() * 5.0 / (static_cast<double>(RAND_MAX) + 1.0));
+        if (seeds[static_cast<std::size_t>(index)] == 0) {
+            seeds[static_cast<std::size_t>(index)] = seed;
+            ++found;
+        }
+    }
+    auto channelsApart = [](std::uint32_t a, std::uint32_t b) {
+        int worst = 0;
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+        return worst;
+    };
+    for (std::size_t praise = 0; praise < seeds.size(); ++praise) {
+        SCOPED_TRACE("praise " + std::to_string(praise));
+        ASSERT_NE(seeds[praise], 0u);
+        std::srand(seeds[praise]);
+        app->ShowPraiseAt(137, 100);
+        Pass();
+        auto* animation = Find<IMAnimationBase<IMTheoraView>>([](IMAnimationBase<IMTheoraView>*) { return true; });
+        ASSERT_NE(animation, nullptr);
+        const RECT r = animation->GetRect();
+        int worst = 0, frames = 0;
+        std::string where;
+        while (animation->IsRunning() && frames < 200) {
+            Wait(80);
+            ++frames;
+            const auto frame = platform::headless::ReadFrame();
+            // The picture's edge pixel beside the cloud's pixel two steps further out.
+            auto compare = [&](int x, int y, int outX, int outY) {
+                const int apart = channelsApart(frame.At(x, y), frame.At(outX, outY));
+                if (apart > worst) {
+                    worst = apart;
+                    where = std::to_string(x) + "," + std::to_string(y) + " at frame " + std::to_string(frames);
+                }
+            };
+            for (int x = r.left; x < r.right; ++x) {
+                compare(x, r.top, x, r.top - 2);
+                compare(x, r.bottom - 1, x, r.bottom + 1);
+            }
+            for (int y = r.top; y < r.bottom; ++y) {
+                compare(r.left, y, r.left - 2, y);
+                compare(r.right - 1, y, r.right + 1, y);
+            }
+        }
+        EXPECT_GT(frames, 10) << "the animation played";
+        EXPECT_LE(worst, 2) << "the picture's edge stands out from the cloud at " << where;
+        // Let it end and close, and the next praise start afresh.
+        for (int t = 0; t < 100 && Find<IMAnimationBase<IMTheoraView>>(
+                                       [](IMAnimationBase<IMTheoraView>*) { return true; }) == animation;
+             ++t)
+            Wait(100);
+    }
 }

@@ -294,8 +294,8 @@ struct PacingCase {
 
 class VideoPacing : public Video, public testing::WithParamInterface<PacingCase> {};
 
-// Frame 0, decoded by Open, is first shown when frame 1 falls due (the blank front texture before
-// that); from frame 2 on the frame due is the frame shown. No frame shows early and none is skipped.
+// Frame 0, decoded by Open, is on screen from the start and stays while frame 1 is due; from frame 2 on the
+// frame due is the frame shown. No frame shows early, and the blank texture never shows.
 TEST_P(VideoPacing, FrameShownFollowsTheClockAndTheEndIsSignalledOnce)
 {
     const PacingCase c = GetParam();
@@ -307,7 +307,7 @@ TEST_P(VideoPacing, FrameShownFollowsTheClockAndTheEndIsSignalledOnce)
         SCOPED_TRACE(testing::Message() << "at " << units << " units, frame " << due << " due");
         if (due < kSteps) {
             ASSERT_EQ(a->GetFrame(), due);
-            ASSERT_EQ(StepAt(132, 124), due == 0 ? kBlank : due == 1 ? 0 : static_cast<int>(due));
+            ASSERT_EQ(StepAt(132, 124), due <= 1 ? 0 : static_cast<int>(due));
             ASSERT_EQ(ends, 0);
             ASSERT_TRUE(a->IsRunning());
         } else {

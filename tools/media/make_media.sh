@@ -3,7 +3,14 @@
 # Needs espeak-ng, sox, ffmpeg (with libtheora), vorbis-tools, librsvg2-bin, fonts-liberation and python3; the
 # instruction video also the program's build (make_instruction.sh; an optional argument names its recorder).
 # The output is the same, byte for byte, on every run: fixed seeds, fixed Ogg serial numbers, no time stamps.
+#   make_media.sh [RECORDER]          everything
+#   make_media.sh --praise-animations only the five praise animations (no voices, no build of the program)
 set -euo pipefail
+only_praise=
+if [ "${1:-}" = "--praise-animations" ]; then
+  only_praise=1
+  shift
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 sounds="$root/resources/sounds"
@@ -43,6 +50,36 @@ narrate() { # lines_file out_base lead pause
   "$voice" normalise "$work/joined.wav" "$out.wav" "$lead" 0
 }
 
+# The program turns luma into brightness with a gain of 74/64, a little under the 255/219 that the encoder's
+# studio range asks for, so white would come back as 253 beside the cloud's 255. The luma is stretched by that
+# difference before encoding (16 stays 16), so that white comes back as white and the rest as drawn.
+luma_for_player="lutyuv=y='clip((val-16)*221/219+16,16,255)'"
+
+theora() { # frames_dir fps quality keyframe_interval out.ogv
+  ffmpeg -nostdin -y -hide_banner -loglevel error -framerate "$2" -i "$1/frame_%05d.png" \
+    -vf "format=yuv420p,$luma_for_player" -c:v libtheora -q:v "$3" -g "$4" -pix_fmt yuv420p -an \
+    -fflags +bitexact -flags:v +bitexact -map_metadata -1 -map_chapters -1 "$5"
+  # The player counts one packet per frame; a frame the encoder found unchanged would be lost as an empty packet.
+  local frames packets
+  frames=$(find "$1" -name 'frame_*.png' | wc -l)
+  packets=$(ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$5")
+  [ "$frames" = "$packets" ] || { echo "make_media.sh: $5 has $packets packets for $frames frames" >&2; exit 1; }
+}
+
+praise_animations() {
+  echo "praise animations"
+  for name in bravo gotovo molodec otlichno ura; do
+    python3 "$here/praise.py" "$name" "$work/frames_$name"
+    theora "$work/frames_$name" 12 6 24 "$video/${name}_video.ogv"
+  done
+}
+
+if [ -n "$only_praise" ]; then
+  praise_animations
+  ls -l "$video"
+  exit 0
+fi
+
 echo "praise voices"
 grep -v '^#' "$here/text/praise.tsv" >"$work/praise.tsv"
 while IFS=$'\t' read -r name word <&3; do
@@ -71,22 +108,7 @@ sox -R -n -r 44100 -c 1 -b 16 "$work/gap.wav" trim 0 0.03
 sox -R "$work/tone1.wav" "$work/gap.wav" "$work/tone2.wav" -b 16 "$work/119.wav" pad 0.01 0.07 norm -13
 encode_vorbis "$work/119.wav" "$sounds/119.ogg"
 
-theora() { # frames_dir fps quality keyframe_interval out.ogv
-  ffmpeg -nostdin -y -hide_banner -loglevel error -framerate "$2" -i "$1/frame_%05d.png" \
-    -c:v libtheora -q:v "$3" -g "$4" -pix_fmt yuv420p -an \
-    -fflags +bitexact -flags:v +bitexact -map_metadata -1 -map_chapters -1 "$5"
-  # The player counts one packet per frame; a frame the encoder found unchanged would be lost as an empty packet.
-  local frames packets
-  frames=$(find "$1" -name 'frame_*.png' | wc -l)
-  packets=$(ffprobe -v error -count_packets -show_entries stream=nb_read_packets -of csv=p=0 "$5")
-  [ "$frames" = "$packets" ] || { echo "make_media.sh: $5 has $packets packets for $frames frames" >&2; exit 1; }
-}
-
-echo "praise animations"
-for name in bravo gotovo molodec otlichno ura; do
-  python3 "$here/praise.py" "$name" "$work/frames_$name"
-  theora "$work/frames_$name" 12 6 24 "$video/${name}_video.ogv"
-done
+praise_animations
 
 echo "instruction video (117) and its narration (118)"
 "$here/make_instruction.sh" "$@"

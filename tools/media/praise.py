@@ -27,10 +27,36 @@ WORDS = {
 CONFETTI = [k.YELLOW, k.GREEN, "#4AA3DF", "#E86A9A", "#9C6ADE", "#F08C3A"]
 
 
+# The cloud the animation plays in is filled with this white (tools/art/make_art.py draws it); the picture's
+# ground is the same white, so nothing marks where the picture ends.
+CLOUD_WHITE = "#FFFFFF"
+# Shapes fade into the ground over this many shown pixels at each edge. The outer part is wholly white and as
+# wide as the encoder's colour blocks (16 pixels), so that no tint of a nearby shape leaks into the picture's
+# edge; a shape that moves across an edge melts into the cloud instead of being cut along a straight line.
+FEATHER = 32
+FEATHER_SOLID = 16
+
+
 def background():
-    return ('<defs><linearGradient id="praiseBg" x1="0" y1="0" x2="0" y2="1">'
-            '<stop offset="0" stop-color="#FFFFFF"/><stop offset="1" stop-color="#EAF3FB"/></linearGradient></defs>'
-            f'<rect width="{W}" height="{H}" fill="url(#praiseBg)"/>')
+    return f'<rect width="{W}" height="{H}" fill="{CLOUD_WHITE}"/>'
+
+
+def feathered_edges():
+    """White bands over the edges, opaque at the very edge and clear towards the middle."""
+    solid = FEATHER_SOLID / FEATHER
+    fade = ((0, 1), (0.3, 0.55), (0.6, 0.18), (1, 0))  # along the fading part, eased towards clear
+    stops = f'<stop offset="0" stop-color="{CLOUD_WHITE}"/>' + "".join(
+        f'<stop offset="{k.fmt(solid + (1 - solid) * t)}" stop-color="{CLOUD_WHITE}" stop-opacity="{k.fmt(a)}"/>'
+        for t, a in fade)
+    sides = {"L": (0, 0, 1, 0), "R": (1, 0, 0, 0), "T": (0, 0, 0, 1), "B": (0, 1, 0, 0)}
+    defs = "".join(f'<linearGradient id="feather{n}" x1="{a}" y1="{b}" x2="{c}" y2="{d}">{stops}</linearGradient>'
+                   for n, (a, b, c, d) in sides.items())
+    fy = FEATHER * STRETCH  # the frame is squeezed to the shown height, so its bands are drawn taller
+    return (f'<defs>{defs}</defs>'
+            f'<rect x="0" y="0" width="{FEATHER}" height="{H}" fill="url(#featherL)"/>'
+            f'<rect x="{W - FEATHER}" y="0" width="{FEATHER}" height="{H}" fill="url(#featherR)"/>'
+            f'<rect x="0" y="0" width="{W}" height="{k.fmt(fy)}" fill="url(#featherT)"/>'
+            f'<rect x="0" y="{k.fmt(H - fy)}" width="{W}" height="{k.fmt(fy)}" fill="url(#featherB)"/>')
 
 
 def word_layer(word, colour, t, y=115):
@@ -38,7 +64,8 @@ def word_layer(word, colour, t, y=115):
     grow = k.ease_out_back(t / 0.7)
     breathe = 1 + 0.04 * math.sin(2 * math.pi * max(0.0, t - 0.7) / 1.5)
     scale = max(0.05, grow * breathe)
-    size = 68 if len(word) <= 4 else 58 if len(word) <= 6 else 50
+    # Sized so that even at its largest swing the word stays clear of the faded edges.
+    size = 68 if len(word) <= 4 else 56 if len(word) <= 6 else 44
     inner = k.outlined_text(0, 0, word, size, colour, width=6)
     return (f'<g transform="translate({W / 2} {y}) scale({k.fmt(scale)}) translate(0 {k.fmt(size * 0.35)})">'
             f'{inner}</g>')
@@ -58,7 +85,7 @@ def stars_burst(t, rng_seed):
     return "".join(out)
 
 
-def check_mark(t, cy=50):
+def check_mark(t, cy=56):
     """A green ring and a tick drawn in one stroke above the word."""
     ring_len = 2 * math.pi * 34
     p = k.smooth(t / 0.8)
@@ -96,8 +123,8 @@ def confetti(t, seed, count=34):
 
 def big_star_and_sparkles(t):
     """A large golden star grows behind the word; four small sparkles swell and fade once a second."""
-    r = 84 * k.ease_out_back(t / 0.9)
-    out = [k.star(W / 2, SHOWN_H / 2 + 8, r, rotation_deg=8 * math.sin(2 * math.pi * t / 2.0), fill="#FFE58A",
+    r = 76 * k.ease_out_back(t / 0.9)  # the points stay clear of the faded edges
+    out = [k.star(W / 2, SHOWN_H / 2 + 6, r, rotation_deg=8 * math.sin(2 * math.pi * t / 2.0), fill="#FFE58A",
                   outline="#E9B92E")]
     for i, (x, y) in enumerate(((40, 33), (280, 38), (50, 167), (272, 163))):
         phase = (t * 1.0 + i * 0.25) % 1.0
@@ -140,7 +167,7 @@ def frame(name, t):
         body += big_star_and_sparkles(t) + word_layer(word, colour, t)
     elif name == "ura":
         body += balloons(t, 15) + confetti(t, 16, 20) + word_layer(word, colour, t, y=100)
-    return k.document(W, H, background() + f'<g transform="scale(1 {STRETCH})">{body}</g>')
+    return k.document(W, H, background() + f'<g transform="scale(1 {STRETCH})">{body}</g>' + feathered_edges())
 
 
 def main():

@@ -1,0 +1,33 @@
+// The task's example: a read-only file manager window on the expected tree under a caption band "Пример",
+// tinted warm all over, so that the child never takes it for the drive being worked on.
+#pragma once
+
+#include "gui/IMDialogBase.h"
+#include "gui/IMStaticPictureBase.h"
+#include "gui/IMTextView.h"
+#include "gui/IMTextureView.h"
+
+class XMLFileSystem;
+template <class FS> class IMFileViewDialog;
+
+class ExampleWindow : public IMDialogBase<IMEmptyView> {
+public:
+    static constexpr int kCaptionHeight = 28;
+    // The caption band and the outline round the whole window.
+    static constexpr DWORD kCaptionTint = 0xFFFFD54A;
+    static constexpr DWORD kOutlineTint = 0xFFD9A21B;
+    // Multiplied into the file manager's own pictures: its background and the white behind the items.
+    static constexpr DWORD kWindowTint = 0xFFFFEDB8;
+    static constexpr DWORD kListTint = 0xFFFFF6D8;
+
+    // At (x, y) in `parent`, the explorer `width` × `explorerHeight` below the caption, on the document
+    // current now, made read-only.
+    ExampleWindow(IMDialogBase<IMEmptyView>* parent, int layer, int x, int y, int width, int explorerHeight);
+
+    IMFileViewDialog<XMLFileSystem>* Explorer() const { return explorer; }
+    IMStaticPictureBase<IMTextView>* Caption() const { return caption; }
+
+private:
+    IMFileViewDialog<XMLFileSystem>* explorer = nullptr;
+    IMStaticPictureBase<IMTextView>* caption = nullptr;
+};

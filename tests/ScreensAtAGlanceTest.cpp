@@ -1,0 +1,165 @@
+// What a child takes in at a glance: the key legend of the start screen reads in one row with nothing under
+// another key's picture, each task screen names its task, and the example window looks unlike the drive
+// being worked on and opens in front of it.
+#include "exercise/ScreenText.h"
+#include "graphics/IMResourceManager.h"
+#include "gui/IMNote.h"
+#include "gui/IMTextureView.h"
+#include "support/ExercisePlay.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+class ScreensAtAGlance : public ExercisePlay {
+protected:
+    using Picture = IMStaticPictureBase<IMTextureView>;
+    Picture* PictureOf(const std::wstring& texture)
+    {
+        return Find<Picture>([&](Picture* p) {
+            const TextureEntry* e = g_engine->Entry(static_cast<unsigned>(p->GetTexture()));
+            return p->HasTexture() && e && e->name == texture;
+        });
+    }
+    static RECT OnScreen(IMControl* c)
+    {
+        const RECT r = c->GetRect();
+        const POINT p = Screen(c->GetParent(), r.left, r.top);
+        return RECT{p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)};
+    }
+    static int ChannelsApart(std::uint32_t pixel, DWORD colour)
+    {
+        int worst = 0;
+        for (int shift : {0, 8, 16})
+            worst = std::max(worst, std::abs(int(pixel >> shift & 0xFF) - int(colour >> shift & 0xFF)));
+        return worst;
+    }
+    // Pixels of the text's rectangle drawn in the screens' dark blue, give or take the glyphs' smoothing.
+    static long InkIn(const RECT& r)
+    {
+        const auto frame = platform::headless::ReadFrame();
+        long ink = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                ink += ChannelsApart(frame.At(x, y), kScreenTextColour) < 40;
+        return ink;
+    }
+    // The task screen's own title: a text of the screen itself, not the note's.
+    ScreenText* TaskTitle(const std::wstring& title)
+    {
+        return Find<ScreenText>([&](ScreenText* t) { return t->GetText() == title && t->GetParent() == TaskScreen(); },
+                                TaskScreen());
+    }
+    void ExpectTitleShown(int task)
+    {
+        SCOPED_TRACE("task " + std::to_string(task));
+        const std::wstring title = L"Задание " + std::to_wstring(task);
+        ScreenText* heading = TaskTitle(title);
+        ASSERT_NE(heading, nullptr) << "the task screen names its task";
+        const RECT r = OnScreen(heading);
+        const RECT working = OnScreen(Explorer());
+        const RECT noteButton = OnScreen(Button(L"113"));
+        EXPECT_GE(r.left, working.right) << "beside the file manager, not over it";
+        EXPECT_LE(r.right, 800);
+        EXPECT_GE(r.top, 0);
+        EXPECT_LE(r.bottom, noteButton.top) << "above the three buttons";
+        const int centre = (r.left + r.right) / 2, buttonsCentre = (noteButton.left + noteButton.right) / 2;
+        EXPECT_LE(std::abs(centre - buttonsCentre), 1) << "centred over the buttons";
+        EXPECT_EQ(heading->GetCharTextColour(0), kScreenTextColour);
+        EXPECT_TRUE(heading->GetBold());
+        EXPECT_EQ(heading->GetFontSize(), 18);
+        Pass();
+        EXPECT_GT(InkIn(r), 40) << "drawn";
+        auto* note = Find<IMNote>([](IMNote*) { return true; }, TaskScreen());
+        EXPECT_EQ(note, nullptr) << "the note still starts hidden";
+    }
+};
+
+TEST_F(ScreensAtAGlance, KeyLegendReadsInOneRowWithNothingUnderTheNextKey)
+{
+    const std::vector<std::pair<std::wstring, std::wstring>> legend = {
+        {L"EscButton", L"- пропустить инструкцию;"},
+        {L"F1Button", L"- повторить инструкцию;"},
+        {L"F12Button", L"- выход"},
+    };
+    LONG rightSoFar = OnScreen(Text(L"Клавиши:")).right;
+    for (const auto& [key, words] : legend) {
+        SCOPED_TRACE(std::string(key.begin(), key.end()));
+        Picture* picture = PictureOf(key);
+        ScreenText* text = Text(words);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(text, nullptr);
+        const RECT p = OnScreen(picture), t = OnScreen(text);
+        EXPECT_GT(p.left, rightSoFar) << "the key comes after what stands before it";
+        EXPECT_GT(t.left, p.right) << "its words after the key's picture";
+        const RECT extent = text->GetSourceRect();
+        EXPECT_GE(t.right - t.left, extent.right - extent.left) << "the words are not cut by their own box";
+        // The words overlap no key picture of the row.
+        for (const auto& other : legend) {
+            const RECT o = OnScreen(PictureOf(other.first));
+            const bool apart = t.right <= o.left || o.right <= t.left || t.bottom <= o.top || o.bottom <= t.top;
+            EXPECT_TRUE(apart) << "the words run under the picture of " << std::string(other.first.begin(),
+                                                                                       other.first.end());
+        }
+        EXPECT_LE(t.right, 800 - 10) << "the row ends inside the screen";
+        EXPECT_GT(InkIn(t), 20);
+        rightSoFar = t.right;
+    }
+}
+
+TEST_F(ScreensAtAGlance, EachTaskScreenNamesItsTaskAboveTheButtons)
+{
+    Type("Маша");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    ExpectTitleShown(1);
+    // Task 2 opens on the very tree task 1 ended with: only its title says that something happened.
+    ArrangeTheFirstTask();
+    DoneAndPraise("task-2-begins");
+    ExpectTitleShown(2);
+    EXPECT_EQ(TaskTitle(L"Задание 1"), nullptr);
+    TaskScreen()->Close();
+    Pass();
+    ExpectTitleShown(3);
+}
+
+TEST_F(ScreensAtAGlance, ExampleWindowHasItsCaptionAndTintAndOpensInFront)
+{
+    Type("Маша");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    TaskScreen()->Close();
+    Pass();
+    // In task 2 the child has clicked in the working window, which brings it to the front, before asking
+    // for the example.
+    Click(Background());
+    Click(Button(L"107"));
+    Pass();
+    auto* example = Find<IMFileViewDialog<XMLFileSystem>>(
+        [](IMFileViewDialog<XMLFileSystem>* w) { return w->list->readOnly; }, TaskScreen());
+    ASSERT_NE(example, nullptr) << "the example shows";
+    ScreenText* caption = Text(L"Пример");
+    ASSERT_NE(caption, nullptr) << "the example window has its caption";
+    SaveFrame("example-in-front");
+
+    const auto frame = platform::headless::ReadFrame();
+    const RECT working = OnScreen(Explorer()), list = OnScreen(example->listPane), c = OnScreen(caption);
+    // Both points lie where the working window is too: the example is seen there only when in front.
+    const POINT inList{(list.left + list.right) / 2, (list.top + list.bottom) / 2};
+    const POINT besideCaption{c.right + 20, (c.top + c.bottom) / 2};
+    for (const POINT& p : {inList, besideCaption})
+        ASSERT_TRUE(p.x > working.left && p.x < working.right && p.y > working.top && p.y < working.bottom);
+    EXPECT_GT(InkIn(c), 20) << "the caption is drawn";
+    const std::uint32_t workingWhite = frame.At(working.left + 300, working.bottom - 20);
+    EXPECT_GT(ChannelsApart(frame.At(inList.x, inList.y), workingWhite), 12)
+        << "the example's list has a tint of its own, in front of the working window";
+    EXPECT_GT(ChannelsApart(frame.At(besideCaption.x, besideCaption.y), workingWhite), 40)
+        << "the caption band stands out, in front of the working window";
+    // Hidden and shown again, it is still in front.
+    Click(Button(L"107"));
+    Click(Explorer()->upButton);
+    Click(Button(L"107"));
+    Pass();
+    EXPECT_GT(ChannelsApart(platform::headless::ReadFrame().At(inList.x, inList.y), workingWhite), 12);
+}
