@@ -190,10 +190,11 @@ long IMApp<App>::OpenWorkbook(const std::wstring& name)
         return 0;
     // The previous student's rows go to the file before that workbook is let go.
     if (workbook) {
-        workbook->Save(L"");
+        SaveTelling(L"");
         delete workbook;
         workbook = nullptr;
     }
+    const SavingWait wait(this);
     try {
         workbook = new ReportWorkbook(ResultsLocation::WorkbookPath(windowTitle + L".xls"), name);
     } catch (const std::exception& e) {
@@ -217,19 +218,9 @@ long IMApp<App>::AddReportRow(const std::wstring& caption, const std::wstring& v
     return 0;
 }
 
-long IMApp<App>::SaveWorkbook()
-{
-    if (workbook && !workbook->Save(L""))
-        return 1;
-    return 0;
-}
+long IMApp<App>::SaveWorkbook() { return SaveTelling(L"") ? 0 : 1; }
 
-long IMApp<App>::SaveWorkbookAs(const std::wstring& path)
-{
-    if (workbook && !workbook->Save(path))
-        return 1;
-    return 0;
-}
+long IMApp<App>::SaveWorkbookAs(const std::wstring& path) { return SaveTelling(path) ? 0 : 1; }
 
 // ---------------------------------------------------------------------------------------------
 // Bound handlers

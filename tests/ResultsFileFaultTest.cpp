@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <utility>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -210,7 +211,7 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
 
 class ResultsFileFaultRun : public ExerciseProgram {};
 
-TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoEndsTheProgramAndKeepsTheEarlierRows)
+TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoKeepsTheRunAndEndsWhenTheMessageIsRead)
 {
     const fs::path file = resultsFolder / "03862 Упражнение «Дорвелин».xls";
     fs::create_directories(resultsFolder);
@@ -225,8 +226,11 @@ TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoEndsTheProgramAndKeeps
     const std::vector<WorkbookFolder::Sheet> before = WorkbookFolder::Sheets(file);
 
     ToResultsClosingTheTasks("Мила");
-    // The disk is full by the time the child leaves.
-    AtomicFile::afterPieceForTesting = [](std::size_t, std::size_t) { return false; };
+    // The disk fails by the time the child leaves.
+    AtomicFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
+        // Only the shared file's save fails; the one into the own folder after it works.
+        return std::exchange(failed, true);
+    };
     testing::internal::CaptureStderr();
     ASSERT_NE(Button(L"CloseButton"), nullptr);
     const POINT close = Centre(Button(L"CloseButton"));
@@ -238,11 +242,22 @@ TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoEndsTheProgramAndKeeps
         loopEnded = !Pass();
     const std::string messages = testing::internal::GetCapturedStderr();
     AtomicFile::afterPieceForTesting = nullptr;
-    EXPECT_THAT(messages, HasSubstr("the workbook is not saved")) << "the person is told";
-    EXPECT_TRUE(loopEnded) << "the program still ends";
+    EXPECT_THAT(messages, HasSubstr("the workbook is not saved"));
+    ASSERT_FALSE(loopEnded) << "the program waits until the message has been read";
+    ASSERT_NE(Text(L"ошибка чтения или записи на диске."), nullptr) << "the person is told on screen";
+    EXPECT_NE(Text(L"Результаты этого ученика сохранены в личной папке:"), nullptr);
+    for (const bool down : {true, false}) {
+        platform::headless::PushKey(VK_RETURN, down);
+        for (int i = 0; i < 3 && !loopEnded; ++i)
+            loopEnded = !Pass();
+    }
+    EXPECT_TRUE(loopEnded) << "the program ends once the message is closed";
     const std::vector<WorkbookFolder::Sheet> after = WorkbookFolder::Sheets(file);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].rows, before[0].rows);
+    const std::vector<WorkbookFolder::Sheet> kept = WorkbookFolder::Sheets(ownFolder / "ZELV" / file.filename());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rows.size(), 6u) << "three start times, the two figures and the closing row";
 }
 
 }
