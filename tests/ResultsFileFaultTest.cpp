@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <utility>
@@ -191,6 +192,11 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
             confirmed = row + 1;
         close(pipeEnds[0]);
 
+        // A killed save leaves its temporary file; the next save clears it, so at most the last one stays.
+        const std::vector<std::string> entries = Entries();
+        EXPECT_LE(std::count_if(entries.begin(), entries.end(),
+                                [](const std::string& name) { return name.starts_with("r.xls.tmp-"); }),
+                  1);
         if (!fs::exists(folder / "r.xls")) {
             ASSERT_EQ(confirmed, 0) << "saves were reported, yet no file";
             continue;
