@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <exception>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -137,15 +138,17 @@ IMApp<App>::SavingWait::~SavingWait()
 
 IMDialogBase<IMEmptyView>* IMApp<App>::ShowResultsNotice(const std::wstring& text, bool thenClose)
 {
+    std::vector<std::wstring> lines;
+    std::wistringstream in(text);
+    for (std::wstring line; std::getline(in, line);)
+        lines.push_back(line);
+    constexpr int kLine = 22;
+    const int y = 20 + kLine * static_cast<int>(lines.size());
     auto* notice = new IMDialogBase<IMEmptyView>(window, nullptr, kNoticeLayer);
-    std::wistringstream lines(text);
-    std::wstring line;
-    int y = 20;
-    while (std::getline(lines, line)) {
-        AddText(notice, line, 14, false, 20, y);
-        y += 22;
-    }
-    DressPanel(notice, RECT{60, 300 - (y + 70) / 2, 740, 300 + (y + 70 + 1) / 2});
+    // The background first, so that the texts are drawn on it.
+    DressPanel(notice, RECT{40, 300 - (y + 70) / 2, 760, 300 + (y + 70 + 1) / 2});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        AddText(notice, lines[i], 14, false, 20, 20 + kLine * static_cast<int>(i));
     IMButton* close = notice->CreateButton(20, y + 10, L"CloseButton", L"CloseButton", L"CloseButtonNuv",
                                           L"CloseButtonKlick");
     close->ConnectClick(boost::bind(&CloseNotice, notice, window, thenClose));

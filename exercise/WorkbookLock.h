@@ -2,7 +2,6 @@
 // replace: an operating-system lock on a lock file beside it, with the holder's identity written inside.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>

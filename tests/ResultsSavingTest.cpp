@@ -237,7 +237,8 @@ TEST_F(ResultsSaving, ASaveWaitingForAPausedProgramShowsSavingOnALiveScreenAndKe
     int presented = platform::headless::PresentCount();
     WorkbookLock::whileWaiting = [&](std::chrono::milliseconds) {
         ++looks;
-        savingShown += Text(L"Сохранение…") != nullptr;
+        if (Text(L"Сохранение…") != nullptr && savingShown++ == 5)
+            SaveFrame("results-saving-wait");
         drawnWhileWaiting += platform::headless::PresentCount() != presented;
         presented = platform::headless::PresentCount();
     };
@@ -258,6 +259,7 @@ TEST_F(ResultsSaving, ASaveWaitingForAPausedProgramShowsSavingOnALiveScreenAndKe
     EXPECT_NE(shown.find(L"файл долго занят другой программой."), std::wstring::npos) << platform::WideToUtf8(shown);
     EXPECT_NE(shown.find(L"Результаты этого ученика сохранены в личной папке:"), std::wstring::npos);
     EXPECT_EQ(Text(L"Сохранение…"), nullptr) << "the saving panel goes with the wait";
+    SaveFrame("results-kept-in-own-folder");
     EXPECT_TRUE(PressEnterAndEnd());
 
     EXPECT_FALSE(fs::exists(Shared())) << "nothing was saved over the paused program's claim";
