@@ -27,6 +27,15 @@ App* IMApp<App>::Instance(const std::wstring& title)
         app->window->ConnectKeyDown(boost::bind(&IMApp::OnExitKey, app, _1));
         app->window->ConnectKeyDown(boost::bind(&IMApp::OnCreditsKey, app, _1));
         app->window->ConnectClosing(boost::bind(&IMApp::SaveWorkbook, app));
+        IMWindow* window = g_mainWindow;
+        app->drawNow = [window] {
+            // Drawn whether or not anything changed: the window must keep answering while a save waits.
+            if (g_mainWindow == window) {
+                window->Invalidate(true);
+                window->RenderFrame();
+            }
+        };
+        app->PrepareSavingPanel();
         app->windowTitle = title;
         app->RegisterTasks();
         std::srand(static_cast<unsigned>(std::time(nullptr)));

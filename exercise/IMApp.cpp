@@ -200,6 +200,7 @@ long IMApp<App>::OpenWorkbook(const std::wstring& name)
     CloseWorkbook();
     if (name.empty())
         return 0;
+    const SavingWait wait(this);
     try {
         workbook = new ReportWorkbook(ResultsLocation::WorkbookPath(windowTitle + L".xls"), name);
     } catch (const std::exception& e) {
@@ -223,12 +224,7 @@ long IMApp<App>::AddReportRow(const std::wstring& caption, const std::wstring& v
     return 0;
 }
 
-long IMApp<App>::SaveWorkbook()
-{
-    if (workbook && !workbook->Save(L""))
-        return 1;
-    return 0;
-}
+long IMApp<App>::SaveWorkbook() { return SaveTelling(L"") ? 0 : 1; }
 
 long IMApp<App>::CloseWorkbook()
 {
@@ -238,12 +234,7 @@ long IMApp<App>::CloseWorkbook()
     return result;
 }
 
-long IMApp<App>::SaveWorkbookAs(const std::wstring& path)
-{
-    if (workbook && !workbook->Save(path))
-        return 1;
-    return 0;
-}
+long IMApp<App>::SaveWorkbookAs(const std::wstring& path) { return SaveTelling(path) ? 0 : 1; }
 
 // ---------------------------------------------------------------------------------------------
 // Bound handlers

@@ -8,6 +8,7 @@
 #include "gui/IMEvent.h"
 #include "platform/Gdi.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -65,7 +66,7 @@ public:
 
     // Results. A workbook that is not open takes no rows and saves nothing. Opening saves and closes the
     // workbook already open first; an empty name opens nothing. The saves give 1 when the workbook could not
-    // be saved (the reason is on standard error), else 0.
+    // be saved where asked (what happened is said on screen, the details are on standard error), else 0.
     long OpenWorkbook(const std::wstring& studentName);
     long SetStudentName(std::wstring name);
     long AddReportRow(const std::wstring& caption, const std::wstring& value, const std::wstring& type);
@@ -81,6 +82,14 @@ public:
     long ShowPrinterDialog();
     // Every row handed to AddReportRow, whether a workbook is open or not (the statistics' one outlet).
     IMConnection ConnectReportRow(const ReportSignal::slot_type& h) { return sigReportRow.connect(h); }
+
+    // Drawing the screen at once from inside a long call; set by the program's entry, which owns the window.
+    std::function<void()> drawNow;
+    // Makes the hidden panel that says "Сохранение…" while a save waits for another program's.
+    long PrepareSavingPanel();
+    // A panel above every screen that tells `text` (lines split at '\n') about the results, with a button
+    // (or Enter, Esc) that closes it, and the window too when `thenClose`.
+    Dialog* ShowResultsNotice(const std::wstring& text, bool thenClose = false);
 
     // The two header texts several screens show.
     static const wchar_t* CategoryCaption();
@@ -122,6 +131,27 @@ private:
     long Begin(Dialog* startDialog, IMEditBar* nameField);
     Dialog* BuildPraise(int x, int y);
 
+    // Shows the saving panel while the shared workbook is waited for.
+    class SavingWait {
+    public:
+        explicit SavingWait(IMApp* app);
+        ~SavingWait();
+        SavingWait(const SavingWait&) = delete;
+        SavingWait& operator=(const SavingWait&) = delete;
+
+    private:
+        IMApp* app;
+        std::function<void(std::chrono::milliseconds)> before;
+    };
+    // Saves the workbook to `target` (empty: its own file) catching every error; when the own file can't be
+    // written, keeps the run's rows in the user's own folder; says on screen what failed and where the rows
+    // are. True when saved where asked.
+    bool SaveTelling(const std::wstring& target);
+    void WhileSaveWaits(std::chrono::milliseconds waited);
+
+    Dialog* savingPanel = nullptr;
+    std::chrono::steady_clock::time_point lastWaitFrame{};
+    bool toldOnLeaving = false;
     IMConnection taskScreenConnection;
     // The base part of the single object; seen as the exercise only once that is fully made.
     static inline IMApp* instance = nullptr;

@@ -17,7 +17,8 @@ void DressPanel(IMDialogBase<IMEmptyView>* panel, const RECT& rect, const std::w
     panel->SetRect(rect);
     const int w = rect.right - rect.left, h = rect.bottom - rect.top;
     panel->CreatePicture(0, 0, L"DefaultBackGround")->Resize(w, h);
-    AddText(panel, caption, 16, true, 12, 8);
+    if (!caption.empty())
+        AddText(panel, caption, 16, true, 12, 8);
     for (const RECT& line : {RECT{0, 0, 1, h}, RECT{0, 0, w, 1}, RECT{0, h - 1, w, h}, RECT{w - 1, 0, w, h}})
         panel->CreatePicture(0, 0, L"EditBarKaretka", kFrameLayer)->SetRect(line);
 }

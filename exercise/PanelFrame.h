@@ -6,6 +6,6 @@
 
 #include <string>
 
-// Gives `panel` its rectangle, its background, its caption and its frame, which is drawn above anything
-// the panel's parts may paint over its edges.
-void DressPanel(IMDialogBase<IMEmptyView>* panel, const RECT& rect, const std::wstring& caption);
+// Gives `panel` its rectangle, its background, its caption (none when empty) and its frame, which is drawn
+// above anything the panel's parts may paint over its edges.
+void DressPanel(IMDialogBase<IMEmptyView>* panel, const RECT& rect, const std::wstring& caption = L"");

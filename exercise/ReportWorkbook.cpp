@@ -23,12 +23,14 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -97,6 +99,7 @@ enum class Found { Workbook, Missing, Damaged, Unreadable };
 
 struct Loaded {
     Found found = Found::Missing;
+    int cause = 0;
     XmlDocument document;
     std::string message;
 };
@@ -109,26 +112,49 @@ XmlDocument ParseTemplate()
     return std::move(parsed.document);
 }
 
+// The whole content of `file`, or nothing with errno set. Read with the system's calls: a stream would
+// throw out of a read error (a folder at the path, an I/O error on a share) instead of saying so.
+std::optional<std::string> ReadBytes(const fs::path& file)
+{
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string bytes;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int cause = errno;
+            close(fd);
+            errno = cause;
+            return std::nullopt;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return bytes;
+}
+
 Loaded Load(const fs::path& file, const std::wstring& name)
 {
     Loaded loaded;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> read = ReadBytes(file);
+    if (!read) {
         const int cause = errno;
         if (cause == ENOENT) {
             loaded.found = Found::Missing;
         } else {
             loaded.found = Found::Unreadable;
+            loaded.cause = cause;
             loaded.message = file.string() + ": can't read the workbook: " + std::strerror(cause);
         }
         return loaded;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        loaded.found = Found::Unreadable;
-        loaded.message = file.string() + ": can't read the workbook";
-        return loaded;
-    }
+    const std::string& bytes = *read;
     XmlParseResult parsed = SafeXmlParser().ParseMemory(bytes, name);
     if (!parsed.document) {
         loaded.found = Found::Damaged;
@@ -177,8 +203,8 @@ void KeepAside(const fs::path& file, const std::string& why)
 }
 
 // The workbook in `file` as it is now, the empty one when there is none or a damaged one was moved aside;
-// nothing when the file can be neither read nor moved aside. Call under the file's lock.
-std::optional<XmlDocument> Current(const fs::path& file, const std::wstring& name)
+// nothing, with `cause` set, when the file can be neither read nor moved aside. Call under the file's lock.
+std::optional<XmlDocument> Current(const fs::path& file, const std::wstring& name, int& cause)
 {
     Loaded loaded = Load(file, name);
     switch (loaded.found) {
@@ -189,7 +215,8 @@ std::optional<XmlDocument> Current(const fs::path& file, const std::wstring& nam
     case Found::Damaged:
         try {
             KeepAside(file, loaded.message);
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& e) {
+            cause = e.code().value();
             return std::nullopt;
         }
         return ParseTemplate();
@@ -197,6 +224,7 @@ std::optional<XmlDocument> Current(const fs::path& file, const std::wstring& nam
         break;
     }
     Complain(loaded.message);
+    cause = loaded.cause;
     return std::nullopt;
 }
 
@@ -372,7 +400,8 @@ ReportWorkbook::ReportWorkbook(const std::wstring& path, const std::wstring& she
     } else {
         WorkbookLock lock(*file);
         if (lock.Held()) {
-            read = Current(*file, this->path);
+            int cause = 0;
+            read = Current(*file, this->path, cause);
         } else {
             // Without the claim nothing may be moved aside; but the file is only ever replaced whole, so it
             // can still be read for the student's earlier rows (a read-only folder, a lock held too long).
@@ -410,46 +439,64 @@ void ReportWorkbook::FinishRun()
     unsaved.push_back(std::move(row));
 }
 
+bool ReportWorkbook::Merge(const std::string& file, const std::wstring& shown, bool replace, std::string& text,
+                           std::string& error)
+{
+    WorkbookLock lock(file);
+    if (!lock.Held()) {
+        lastCause = lock.Cause();
+        error = lock.Error();
+        return false;
+    }
+    AtomicFile::RemoveLeftovers(file);
+    int cause = 0;
+    std::optional<XmlDocument> merged = Current(file, shown, cause);
+    if (!merged) {
+        lastCause = cause;
+        error = "the file can't be read";
+        return false;
+    }
+    xercesc::DOMElement* mergedSheet = SheetNamed(merged->get(), sheetName);
+    for (const Row& row : unsaved)
+        Append(mergedSheet, row);
+    std::optional<std::string> serialized = Serialize(implementation, merged->get(), error);
+    if (!serialized)
+        return false;
+    text = std::move(*serialized);
+    if (replace && !AtomicFile::Replace(file, text, error, [&lock] { return lock.StillHeld(); })) {
+        lastCause = errno;
+        return false;
+    }
+    return true;
+}
+
 bool ReportWorkbook::Save(const std::wstring& target)
 {
+    lastCause = 0;
     const std::wstring targetPath = target.empty() ? path : target;
     const std::optional<std::string> ownFile = platform::NarrowPath(path);
     const std::optional<std::string> targetFile = platform::NarrowPath(targetPath);
     if (!ownFile || !targetFile) {
+        lastCause = EINVAL;
         Complain(Shown(ownFile ? targetPath : path) + ": the path can't be used; the workbook is not saved");
         return false;
     }
     const bool own = SameFile(*ownFile, *targetFile);
 
-    std::string error;
-    bool saved = false;
-    std::optional<std::string> text;
-    {
-        WorkbookLock lock(*ownFile);
-        if (!lock.Held()) {
-            Complain(lock.Error() + "; the workbook is not saved");
-            return false;
-        }
-        std::optional<XmlDocument> merged = Current(*ownFile, path);
-        if (!merged) {
-            Complain(Shown(targetPath) + ": the workbook is not saved");
-            return false;
-        }
-        xercesc::DOMElement* mergedSheet = SheetNamed(merged->get(), sheetName);
-        for (const Row& row : unsaved)
-            Append(mergedSheet, row);
-        text = Serialize(implementation, merged->get(), error);
-        if (text && own)
-            saved = AtomicFile::Replace(*ownFile, *text, error);
-    }
-    if (text && !own) {
+    std::string error, text;
+    bool saved = Merge(*ownFile, path, own, text, error);
+    if (saved && !own) {
         // The copy's lock is taken only after the own file's is given back, so that no two programs can
         // wait for each other's.
         const WorkbookLock lock(*targetFile);
-        if (!lock.Held())
+        if (!lock.Held()) {
+            lastCause = lock.Cause();
             error = lock.Error();
-        else
-            saved = AtomicFile::Replace(*targetFile, *text, error);
+            saved = false;
+        } else if (!AtomicFile::Replace(*targetFile, text, error, [&lock] { return lock.StillHeld(); })) {
+            lastCause = errno;
+            saved = false;
+        }
     }
     if (!saved) {
         Complain(Shown(targetPath) + ": the workbook is not saved: " + error);
@@ -458,6 +505,23 @@ bool ReportWorkbook::Save(const std::wstring& target)
     if (own)
         unsaved.clear();
     return true;
+}
+
+bool ReportWorkbook::SaveInstead(const std::wstring& file)
+{
+    lastCause = 0;
+    const std::wstring& stored = file;
+    const std::optional<std::string> narrow = platform::NarrowPath(stored);
+    std::string error, text;
+    if (!narrow) {
+        lastCause = EINVAL;
+        error = "the path can't be used";
+    } else if (Merge(*narrow, stored, true, text, error)) {
+        unsaved.clear();
+        return true;
+    }
+    Complain(Shown(stored) + ": this run's rows are not saved here either: " + error);
+    return false;
 }
 
 std::string ReportWorkbook::Text() const

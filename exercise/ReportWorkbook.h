@@ -43,6 +43,16 @@ public:
     // workbook as the own file would be saved now and leaves the own file and its unsaved rows for later.
     bool Save(const std::wstring& path);
 
+    // Keeps the rows not yet in the own file in `file` instead, merged into it as a save of the own file
+    // would be, for when the own file can't be written; once there they count as saved. False, with the
+    // reason on standard error, when that fails too.
+    bool SaveInstead(const std::wstring& file);
+    // Why the last save or SaveInstead failed, as an errno value: EBUSY when another program held the file
+    // for too long, 0 when the reason has no number or the save succeeded.
+    int LastFailureCause() const { return lastCause; }
+    // Whether rows wait to be saved.
+    bool HasUnsavedRows() const { return !unsaved.empty(); }
+
     // The workbook's own file, its name as stored.
     std::wstring GetPath() const { return path; }
 
@@ -61,6 +71,11 @@ private:
         std::wstring caption, value, type;
     };
 
+    // Under `file`'s lock: reads the file as it is now, appends the unsaved rows to the student's sheet and,
+    // when `replace`, writes it back; the merged workbook's text in `text`.
+    bool Merge(const std::string& file, const std::wstring& shown, bool replace, std::string& text,
+               std::string& error);
+
     XercesPlatform platform;
     xercesc::DOMImplementation* implementation = nullptr;
     XmlDocument document;
@@ -70,4 +85,5 @@ private:
     std::wstring sheetName;
     // Rows not yet in the own file.
     std::vector<Row> unsaved;
+    int lastCause = 0;
 };

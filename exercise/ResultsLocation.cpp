@@ -130,7 +130,22 @@ fs::path ResultsLocation::Folder()
     for (const fs::path& folder : configFolders)
         if (auto configured = ConfiguredFolder(folder / kConfigFile))
             return *configured;
-    return BaseFolder("XDG_DATA_HOME", ".local/share") / "ZELV";
+    return OwnFolder();
+}
+
+fs::path ResultsLocation::OwnFolder() { return BaseFolder("XDG_DATA_HOME", ".local/share") / "ZELV"; }
+
+std::wstring ResultsLocation::OwnWorkbookPath(const std::wstring& fileName)
+{
+    const fs::path folder = OwnFolder();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const auto wideFolder = WideFromUtf8(folder.native());
+    if (error || !fs::is_directory(folder) || !wideFolder || wideFolder->empty()) {
+        std::fprintf(stderr, "%s: the own results folder can't be used\n", folder.c_str());
+        return {};
+    }
+    return *wideFolder + (wideFolder->back() == L'/' ? L"" : L"/") + fileName;
 }
 
 std::wstring ResultsLocation::WorkbookPath(const std::wstring& fileName)

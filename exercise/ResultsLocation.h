@@ -25,6 +25,13 @@ public:
     // standard error.
     static std::wstring WorkbookPath(const std::wstring& fileName);
 
+    // The user's own data folder for results: $XDG_DATA_HOME (default ~/.local/share) followed by "/ZELV";
+    // where a run's rows are kept when the chosen folder's workbook can't be written.
+    static std::filesystem::path OwnFolder();
+    // The path of the workbook file named `fileName` in OwnFolder(), which is created first; empty when it
+    // can't be created or its name is no UTF-8.
+    static std::wstring OwnWorkbookPath(const std::wstring& fileName);
+
 private:
     static inline std::filesystem::path commandLineFolder;
 };

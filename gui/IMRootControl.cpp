@@ -9,6 +9,20 @@
 
 IMRootControl::IMRootControl() : IMDialogBase<IMEmptyView>(nullptr, nullptr, 0) {}
 
+long IMRootControl::Close()
+{
+    if (closing)
+        return 0;
+    const IMEvent e(this, EV_CLOSE);
+    closing = true;
+    keepOpen = false;
+    sigClosing(e);
+    closing = false;
+    if (keepOpen)
+        return 0;
+    return OnClose(e);
+}
+
 IMRootControl::~IMRootControl()
 {
     // The children go while the timer table is still here, so that each may take its own timers with it.

@@ -14,6 +14,13 @@ public:
     IMRootControl();
     ~IMRootControl() override;
 
+    // Closing the root runs its closing handlers first; one of them may keep it open (KeepOpen), for a
+    // message the person must read before the program ends, and close it again later.
+    long Close() override;
+    void KeepOpen() { keepOpen = true; }
+    // Whether the closing handlers are running now.
+    bool IsClosing() const { return closing; }
+
     // Timers: ids start at 1 and are never reused; a timer fires until it is removed.
     int AddTimer(std::uint32_t intervalMs);
     long RemoveTimer(int id);
@@ -33,4 +40,6 @@ private:
     int nextTimerId = 0;
     std::map<int, std::unique_ptr<WindowTimer>> timers;
     int wakeRequestMs = -1;
+    bool closing = false;
+    bool keepOpen = false;
 };

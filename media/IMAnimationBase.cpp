@@ -35,6 +35,28 @@ std::wstring Widen(const char* text)
 }
 
 template <class V>
+bool IMAnimationBase<V>::OpenResource(int number)
+{
+    try {
+        return V::OpenResource(number) && this->HasFrames();
+    } catch (const std::runtime_error& error) {
+        platform::Warn(L"IMAnimationBase: video " + std::to_wstring(number) + L": " + Widen(error.what()) + L"\n");
+        return false;
+    }
+}
+
+template <class V>
+bool IMAnimationBase<V>::OpenNamed(const std::wstring& name)
+{
+    try {
+        return V::OpenNamed(name) && this->HasFrames();
+    } catch (const std::runtime_error& error) {
+        platform::Warn(L"IMAnimationBase: video " + name + L": " + Widen(error.what()) + L"\n");
+        return false;
+    }
+}
+
+template <class V>
 void IMAnimationBase<V>::Start()
 {
     sigStart(IMEvent(this, EV_GENERIC));

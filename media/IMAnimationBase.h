@@ -7,6 +7,7 @@
 #include "media/IMTheoraView.h"
 
 #include <cstdint>
+#include <string>
 
 template <class V>
 class IMAnimationBase : public IMViewControl<V> {
@@ -14,6 +15,12 @@ public:
     using EventSignal = IMControl::EventSignal;
 
     IMAnimationBase(IMDialogBase<IMEmptyView>* parent, int layer = 0) : IMViewControl<V>(parent, layer) {}
+
+    // Open the view's stream as the view does, except that a damaged stream is reported on standard error
+    // instead of raised: the animation then has no frames and ends at its first pass, so that the screen
+    // goes on without the video. False when there is nothing to show.
+    bool OpenResource(int number);
+    bool OpenNamed(const std::wstring& name);
 
     // Fires sigStart and sigFrame and starts the clock; starting again plays from the first frame.
     void Start();

@@ -20,4 +20,8 @@ extern const EmbeddedRecord kEmbeddedRecords[];
 // empty when the program holds no such file.
 std::span<const std::uint8_t> FindEmbeddedResource(std::wstring_view name);
 
+// Seam for tests: FindEmbeddedResource gives `bytes` (which must outlive their use) for `name` from now on;
+// empty bytes bring the built-in file back.
+void ReplaceEmbeddedResourceForTesting(std::wstring_view name, std::span<const std::uint8_t> bytes);
+
 }

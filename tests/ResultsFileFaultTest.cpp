@@ -15,8 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <utility>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -190,6 +192,11 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
             confirmed = row + 1;
         close(pipeEnds[0]);
 
+        // A killed save leaves its temporary file; the next save clears it, so at most the last one stays.
+        const std::vector<std::string> entries = Entries();
+        EXPECT_LE(std::count_if(entries.begin(), entries.end(),
+                                [](const std::string& name) { return name.starts_with("r.xls.tmp-"); }),
+                  1);
         if (!fs::exists(folder / "r.xls")) {
             ASSERT_EQ(confirmed, 0) << "saves were reported, yet no file";
             continue;
@@ -210,7 +217,7 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
 
 class ResultsFileFaultRun : public ExerciseProgram {};
 
-TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoEndsTheProgramAndKeepsTheEarlierRows)
+TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoKeepsTheRunAndEndsWhenTheMessageIsRead)
 {
     const fs::path file = resultsFolder / "03862 Упражнение «Дорвелин».xls";
     fs::create_directories(resultsFolder);
@@ -224,9 +231,11 @@ TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoEndsTheProgramAndKeeps
     }
     const std::vector<WorkbookFolder::Sheet> before = WorkbookFolder::Sheets(file);
 
-    // The disk is full by the time the run ends: neither the save as the results show nor the one on leaving
-    // goes through.
-    AtomicFile::afterPieceForTesting = [](std::size_t, std::size_t) { return false; };
+    // The disk fails by the time the run ends: the save as the results show goes to the own folder.
+    AtomicFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
+        // Only the shared file's save fails; the one into the own folder after it works.
+        return std::exchange(failed, true);
+    };
     testing::internal::CaptureStderr();
     ToResultsClosingTheTasks("Мила");
     ASSERT_NE(Button(L"CloseButton"), nullptr);
@@ -239,11 +248,22 @@ TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoEndsTheProgramAndKeeps
         loopEnded = !Pass();
     const std::string messages = testing::internal::GetCapturedStderr();
     AtomicFile::afterPieceForTesting = nullptr;
-    EXPECT_THAT(messages, HasSubstr("the workbook is not saved")) << "the person is told";
-    EXPECT_TRUE(loopEnded) << "the program still ends";
+    EXPECT_THAT(messages, HasSubstr("the workbook is not saved"));
+    ASSERT_FALSE(loopEnded) << "the program waits until the message has been read";
+    ASSERT_NE(Text(L"ошибка чтения или записи на диске."), nullptr) << "the person is told on screen";
+    EXPECT_NE(Text(L"Результаты этого ученика сохранены в личной папке:"), nullptr);
+    for (const bool down : {true, false}) {
+        platform::headless::PushKey(VK_RETURN, down);
+        for (int i = 0; i < 3 && !loopEnded; ++i)
+            loopEnded = !Pass();
+    }
+    EXPECT_TRUE(loopEnded) << "the program ends once the message is closed";
     const std::vector<WorkbookFolder::Sheet> after = WorkbookFolder::Sheets(file);
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0].rows, before[0].rows);
+    const std::vector<WorkbookFolder::Sheet> kept = WorkbookFolder::Sheets(ownFolder / "ZELV" / file.filename());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rows.size(), 6u) << "three start times, the two figures and the closing row";
 }
 
 }

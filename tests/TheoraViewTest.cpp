@@ -493,11 +493,16 @@ TEST_F(Video, ResourcesAndBuiltInDataAreOpenedFromTheProgramItself)
     for (const bool byNumber : {true, false}) {
         Animation* a = Make(64, 48);
         try {
-            EXPECT_TRUE(byNumber ? a->OpenResource(101) : a->OpenNamed(L"101"));
+            EXPECT_TRUE(byNumber ? a->IMTheoraView::OpenResource(101) : a->IMTheoraView::OpenNamed(L"101"));
             ADD_FAILURE() << "a picture opened as a video";
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "eof searched, terminate...");
         }
+        EXPECT_FALSE(a->HasFrames());
+        // The animation opening the same reports it and is left without frames, so its screen goes on.
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(byNumber ? a->OpenResource(101) : a->OpenNamed(L"101"));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("eof searched"), std::string::npos);
         EXPECT_FALSE(a->HasFrames());
         a->Close();
     }

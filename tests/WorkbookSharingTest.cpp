@@ -1,5 +1,5 @@
 // Separate programs on one results file: two saving at once keep every row of both, and a program killed
-// in the middle of a save leaves the old file whole and its lock to be waited out.
+// in the middle of a save leaves the old file whole and a lock that the next program breaks.
 #include "exercise/AtomicFile.h"
 #include "exercise/ReportWorkbook.h"
 #include "exercise/WorkbookLock.h"
@@ -124,16 +124,13 @@ TEST_F(WorkbookSharing, AProgramKilledWhileSavingLeavesTheOldFileWhole)
     ASSERT_TRUE(entries[2].starts_with("r.xls.tmp-")) << entries[2];
     EXPECT_FALSE(SafeXmlParser().ParseFile(folder / entries[2]).document) << "the temporary file is half written";
 
-    // The next program waits the dead one's lock out and saves.
-    const auto stale = WorkbookLock::staleAfter;
-    WorkbookLock::staleAfter = std::chrono::milliseconds(300);
+    // The next program breaks the dead one's lock at once and saves.
     testing::internal::CaptureStderr();
     ReportWorkbook workbook(file, L"Мила");
     workbook.AddRow(L"b", L"2", L"Number");
     EXPECT_TRUE(workbook.Save(L""));
     const std::string messages = testing::internal::GetCapturedStderr();
-    WorkbookLock::staleAfter = stale;
-    EXPECT_NE(messages.find("removing a lock file"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("which is gone"), std::string::npos) << messages;
     EXPECT_THAT(Sheets(folder / "r.xls")[0].rows, testing::ElementsAre(L"a|1|Number", L"b|2|Number"));
 }
 

@@ -21,7 +21,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -37,6 +39,12 @@ protected:
             (std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(resultsFolder);
         ResultsLocation::SetCommandLineFolder(resultsFolder);
+        // Rows that can't go to the results folder go to the user's own data folder: the test's own too.
+        ownFolder = resultsFolder.string() + "-own";
+        std::filesystem::remove_all(ownFolder);
+        if (const char* data = std::getenv("XDG_DATA_HOME"))
+            dataHome = data;
+        setenv("XDG_DATA_HOME", ownFolder.c_str(), 1);
         clock = &platform::headless::Enable();
         BeforeProgram();
         app = App::Instance(L"03862 Упражнение «Дорвелин»");
@@ -55,8 +63,14 @@ protected:
         App::creditsShowing = false;
         platform::headless::Disable();
         ResultsLocation::SetCommandLineFolder({});
-        if (!HasFailure())
+        if (dataHome)
+            setenv("XDG_DATA_HOME", dataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        if (!HasFailure()) {
             std::filesystem::remove_all(resultsFolder);
+            std::filesystem::remove_all(ownFolder);
+        }
     }
 
     // Runs once the test backend is on and before the program starts: the place to change the
@@ -134,6 +148,9 @@ protected:
     IMWindow* window = nullptr;
     std::vector<std::tuple<std::wstring, std::wstring, std::wstring>> rows;
     std::filesystem::path resultsFolder;
+    // $XDG_DATA_HOME while the program runs.
+    std::filesystem::path ownFolder;
+    std::optional<std::string> dataHome;
 };
 
 class ExerciseProgram : public InputPlay<ExerciseRun> {

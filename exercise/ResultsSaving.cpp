@@ -1,0 +1,192 @@
+// Saving the results where the program can go on whatever happens: every error of the save is caught, a
+// run whose shared workbook can't be written is kept in the user's own folder, what happened is said on
+// screen, and a save that has to wait for another program shows "Сохранение…" with the screen alive.
+#include "exercise/IMApp.h"
+
+#include "exercise/App.h"
+#include "exercise/PanelFrame.h"
+#include "exercise/ReportWorkbook.h"
+#include "exercise/ResultsLocation.h"
+#include "exercise/ScreenText.h"
+#include "exercise/WorkbookLock.h"
+#include "gui/IMButtonBase.h"
+#include "gui/IMRootControl.h"
+#include "platform/Window.h"
+
+#include <xercesc/dom/DOMException.hpp>
+#include <xercesc/util/XMLException.hpp>
+
+#include <boost/bind/bind.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <exception>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// Layers above every screen and panel but the credits.
+constexpr int kNoticeLayer = 9990;
+constexpr int kSavingLayer = 9998;
+// A wait shorter than this shows nothing, so that an ordinary save does not flicker.
+constexpr std::chrono::milliseconds kQuietWait(150);
+constexpr std::chrono::milliseconds kFrameEvery(100);
+
+// Why a file could not be saved, as a teacher would put it.
+std::wstring Reason(int cause)
+{
+    switch (cause) {
+    case EBUSY:
+        return L"файл долго занят другой программой";
+    case ENOLCK:
+        return L"файл перехватила другая программа";
+    case EACCES:
+    case EPERM:
+        return L"нет прав на запись в файл или папку";
+    case EROFS:
+        return L"папка доступна только для чтения";
+    case ENOSPC:
+    case EDQUOT:
+        return L"на диске нет места";
+    case EISDIR:
+        return L"на месте файла находится папка";
+    case EIO:
+        return L"ошибка чтения или записи на диске";
+    default:
+        return L"ошибка при работе с файлом";
+    }
+}
+
+long CloseNotice(IMDialogBase<IMEmptyView>* notice, IMRootControl* window, bool thenClose)
+{
+    notice->Close();
+    if (thenClose)
+        window->Close();
+    return 0;
+}
+
+long CloseNoticeOnKey(const IMKeyboardEvent& e, IMDialogBase<IMEmptyView>* notice, IMRootControl* window,
+                      bool thenClose)
+{
+    if (static_cast<UINT>(e.type) == WM_KEYDOWN && (e.wParam == VK_RETURN || e.wParam == VK_ESCAPE))
+        CloseNotice(notice, window, thenClose);
+    return 0;
+}
+
+// Standard error's view of an exception from the save.
+template <class Call>
+bool Guarded(Call call)
+{
+    try {
+        return call();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The results workbook: %s\n", e.what());
+    } catch (const xercesc::XMLException& e) {
+        std::fprintf(stderr, "The results workbook: XML error %d\n", static_cast<int>(e.getCode()));
+    } catch (const xercesc::DOMException& e) {
+        std::fprintf(stderr, "The results workbook: DOM error %d\n", static_cast<int>(e.code));
+    }
+    return false;
+}
+
+}
+
+long IMApp<App>::PrepareSavingPanel()
+{
+    if (savingPanel || !window)
+        return 0;
+    savingPanel = new IMDialogBase<IMEmptyView>(window, nullptr, kSavingLayer);
+    DressPanel(savingPanel, RECT{300, 270, 500, 330});
+    CentreText(AddText(savingPanel, L"Сохранение…", 18, true), 200, 18);
+    savingPanel->Hide();
+    return 0;
+}
+
+void IMApp<App>::WhileSaveWaits(std::chrono::milliseconds waited)
+{
+    if (waited < kQuietWait || !window)
+        return;
+    if (savingPanel && savingPanel->IsHidden())
+        savingPanel->Show();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastWaitFrame < kFrameEvery)
+        return;
+    lastWaitFrame = now;
+    // Input stays queued for afterwards; taking it now would let the child act in the middle of a save.
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    if (drawNow)
+        drawNow();
+}
+
+IMApp<App>::SavingWait::SavingWait(IMApp* app_) : app(app_), before(WorkbookLock::whileWaiting)
+{
+    WorkbookLock::whileWaiting = [this](std::chrono::milliseconds waited) {
+        app->WhileSaveWaits(waited);
+        if (before)
+            before(waited);
+    };
+}
+
+IMApp<App>::SavingWait::~SavingWait()
+{
+    WorkbookLock::whileWaiting = before;
+    if (app->savingPanel && !app->savingPanel->IsHidden())
+        app->savingPanel->Hide();
+}
+
+IMDialogBase<IMEmptyView>* IMApp<App>::ShowResultsNotice(const std::wstring& text, bool thenClose)
+{
+    std::vector<std::wstring> lines;
+    std::wistringstream in(text);
+    for (std::wstring line; std::getline(in, line);)
+        lines.push_back(line);
+    constexpr int kLine = 22;
+    const int y = 20 + kLine * static_cast<int>(lines.size());
+    auto* notice = new IMDialogBase<IMEmptyView>(window, nullptr, kNoticeLayer);
+    // The background first, so that the texts are drawn on it.
+    DressPanel(notice, RECT{40, 300 - (y + 70) / 2, 760, 300 + (y + 70 + 1) / 2});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        AddText(notice, lines[i], 14, false, 20, 20 + kLine * static_cast<int>(i));
+    IMButton* close = notice->CreateButton(20, y + 10, L"CloseButton", L"CloseButton", L"CloseButtonNuv",
+                                          L"CloseButtonKlick");
+    close->ConnectClick(boost::bind(&CloseNotice, notice, window, thenClose));
+    notice->ConnectKey(boost::bind(&CloseNoticeOnKey, boost::placeholders::_1, notice, window, thenClose));
+    notice->SetFocus(true);
+    return notice;
+}
+
+bool IMApp<App>::SaveTelling(const std::wstring& target)
+{
+    if (!workbook)
+        return true;
+    // Nothing new for the own file: it holds everything already, or its rows went to the own folder.
+    if (target.empty() && !workbook->HasUnsavedRows())
+        return true;
+    const SavingWait wait(this);
+    if (Guarded([&] { return workbook->Save(target); }))
+        return true;
+    const std::wstring reason = Reason(workbook->LastFailureCause());
+    const bool leaving = window && window->IsClosing();
+    if (!target.empty()) {
+        ShowResultsNotice(L"Не удалось сохранить результаты в файл\n«" + target + L"»:\n" + reason + L".");
+        return false;
+    }
+    const std::wstring own = workbook->GetPath();
+    const std::wstring fileName = own.substr(own.rfind(L'/') + 1);
+    const std::wstring instead = ResultsLocation::OwnWorkbookPath(fileName);
+    std::wstring text = L"Не удалось записать результаты в файл\n«" + own + L"»:\n" + reason + L".\n";
+    if (!instead.empty() && instead != own && Guarded([&] { return workbook->SaveInstead(instead); }))
+        text += L"Результаты этого ученика сохранены в личной папке:\n«" + instead + L"»";
+    else
+        text += L"Результаты не сохранены.";
+    // The person must read where the rows are before the program ends; once told, leaving goes on.
+    const bool keepOpen = leaving && !toldOnLeaving;
+    ShowResultsNotice(text, keepOpen);
+    if (keepOpen) {
+        toldOnLeaving = true;
+        window->KeepOpen();
+    }
+    return false;
+}

@@ -1,0 +1,271 @@
+// The exercise saving its results where the shared workbook can't take them: each failure is said on screen
+// in Russian, the run is kept in the user's own folder, nothing is left locked, a save that must wait for
+// another program shows "Сохранение…" on a live screen, and a damaged video is skipped, not fatal.
+#include "exercise/AtomicFile.h"
+#include "exercise/WorkbookLock.h"
+#include "platform/EmbeddedResources.h"
+#include "support/ExercisePlay.h"
+#include "support/WorkbookFiles.h"
+
+#include <gmock/gmock.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <utility>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+const fs::path kFileName = "03862 Упражнение «Дорвелин».xls";
+
+std::wstring Wide(const std::string& utf8)
+{
+    std::wstring wide;
+    for (const char32_t c : platform::DecodeUtf8(utf8))
+        wide.push_back(static_cast<wchar_t>(c));
+    return wide;
+}
+
+class ResultsSaving : public ExercisePlay {
+protected:
+    void TearDown() override
+    {
+        AtomicFile::afterPieceForTesting = nullptr;
+        WorkbookLock::giveUpAfter = giveUpAfter;
+        if (holder > 0) {
+            kill(holder, SIGKILL);
+            kill(holder, SIGCONT);
+            waitpid(holder, nullptr, 0);
+        }
+        if (mounted)
+            umount2(resultsFolder.c_str(), MNT_DETACH);
+        ExercisePlay::TearDown();
+    }
+
+    // Every text on screen, one a line.
+    std::wstring Shown()
+    {
+        std::wstring all;
+        Walk(window, [&](IMControl* c) {
+            if (auto* t = dynamic_cast<IMStaticPictureBase<IMTextView>*>(c); t && !Hidden(c))
+                all += t->GetText() + L"\n";
+        });
+        return all;
+    }
+
+    // Clicks the results screen's close button; true once the program has ended.
+    bool ClickClose()
+    {
+        const POINT close = Centre(Button(L"CloseButton"));
+        Move(close);
+        platform::headless::PushMouseClick(kLeftButton, close.x, close.y);
+        for (int i = 0; i < 5; ++i)
+            if (!Pass())
+                return true;
+        return false;
+    }
+    // Presses Enter, watching the key's own passes for the end of the loop.
+    bool PressEnterAndEnd()
+    {
+        bool ended = false;
+        for (const bool down : {true, false}) {
+            platform::headless::PushKey(VK_RETURN, down);
+            for (int i = 0; i < 3 && !ended; ++i)
+                ended = !Pass();
+        }
+        return ended;
+    }
+
+    // A tmpfs of the test's own over the results folder, in a mount namespace of this process; false where
+    // this process may not mount.
+    bool MountScratch(const std::string& options)
+    {
+        static const bool ownNamespace =
+            geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        fs::create_directories(resultsFolder);
+        mounted = ownNamespace && mount("tmpfs", resultsFolder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        return mounted;
+    }
+
+    fs::path Shared() const { return resultsFolder / kFileName; }
+    fs::path Own() const { return ownFolder / "ZELV" / kFileName; }
+
+    std::chrono::milliseconds giveUpAfter = WorkbookLock::giveUpAfter;
+    pid_t holder = -1;
+    bool mounted = false;
+};
+
+struct Fault {
+    const char* name;
+    // Makes the shared workbook unwritable once the run is on the results screen; empty, or why it can't.
+    std::function<std::string(ResultsSaving&, const fs::path& folder)> make;
+    // What the screen says of it (any one of them).
+    std::vector<std::wstring> reasons;
+};
+
+class ResultsSavingFaults : public ResultsSaving, public testing::WithParamInterface<int> {
+public:
+    static const std::vector<Fault>& Faults();
+};
+
+const std::vector<Fault>& ResultsSavingFaults::Faults()
+{
+    static const std::vector<Fault> faults{
+        {"AFolderAtTheFilesPath",
+         [](ResultsSaving&, const fs::path& folder) {
+             fs::create_directories(folder / kFileName / "inside");
+             return std::string();
+         },
+         {L"на месте файла находится папка."}},
+        {"AnIOError",
+         [](ResultsSaving&, const fs::path&) {
+             AtomicFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
+        // Only the shared file's save fails; the one into the own folder after it works.
+        return std::exchange(failed, true);
+    };
+             return std::string();
+         },
+         {L"ошибка чтения или записи на диске."}},
+        {"AReadOnlyFolder",
+         [](ResultsSaving& test, const fs::path& folder) {
+             if (geteuid() != 0) {
+                 fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                 fs::perm_options::remove);
+                 return std::string();
+             }
+             auto* self = static_cast<ResultsSavingFaults*>(&test);
+             if (!self->MountScratch("size=1m"))
+                 return std::string("as root only a read-only mount stops writing, and none can be made here");
+             return mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m") == 0
+                 ? std::string()
+                 : std::string("remounting read-only failed: ") + std::strerror(errno);
+         },
+         {L"папка доступна только для чтения.", L"нет прав на запись в файл или папку."}},
+        {"AFullDisk",
+         [](ResultsSaving& test, const fs::path& folder) {
+             auto* self = static_cast<ResultsSavingFaults*>(&test);
+             if (!self->MountScratch("size=64k"))
+                 return std::string("no tmpfs of its own can be mounted here");
+             std::ofstream filler(folder / "filler", std::ios::binary);
+             const std::string block(4096, 'x');
+             for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i)
+                 filler.flush();
+             return std::string();
+         },
+         {L"на диске нет места."}},
+    };
+    return faults;
+}
+
+TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
+{
+    const Fault& fault = Faults()[static_cast<std::size_t>(GetParam())];
+    // The fault is there from the start; the start reads the workbook with it as well.
+    if (const std::string why = fault.make(*this, resultsFolder); !why.empty())
+        GTEST_SKIP() << why;
+    testing::internal::CaptureStderr();
+    ToResultsClosingTheTasks("Мила");
+    const bool ended = ClickClose();
+    const std::string messages = testing::internal::GetCapturedStderr();
+    AtomicFile::afterPieceForTesting = nullptr;
+    ASSERT_FALSE(ended) << messages;
+
+    const std::wstring shown = Shown();
+    bool reasonShown = false;
+    for (const std::wstring& reason : fault.reasons)
+        reasonShown = reasonShown || shown.find(reason) != std::wstring::npos;
+    EXPECT_TRUE(reasonShown) << platform::WideToUtf8(shown);
+    EXPECT_NE(shown.find(L"Не удалось записать результаты в файл\n«" + Wide(Shared().string()) + L"»:"),
+              std::wstring::npos)
+        << platform::WideToUtf8(shown);
+    EXPECT_NE(shown.find(L"Результаты этого ученика сохранены в личной папке:\n«" +
+                         Wide(Own().string()) + L"»"),
+              std::wstring::npos)
+        << platform::WideToUtf8(shown);
+    EXPECT_TRUE(PressEnterAndEnd());
+
+    const std::vector<WorkbookFolder::Sheet> kept = WorkbookFolder::Sheets(Own());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].name, L"Мила");
+    EXPECT_EQ(kept[0].rows.size(), 6u);
+    EXPECT_FALSE(fs::exists(resultsFolder / (kFileName.string() + ".lock"))) << "no lock is left behind";
+    if (geteuid() != 0)
+        fs::permissions(resultsFolder, fs::perms::owner_all, fs::perm_options::add);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ResultsSavingFaults, testing::Range(0, 4),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(ResultsSavingFaults::Faults()[static_cast<std::size_t>(info.param)].name);
+                         });
+
+TEST_F(ResultsSaving, ASaveWaitingForAPausedProgramShowsSavingOnALiveScreenAndKeepsTheRunInTheOwnFolder)
+{
+    fs::create_directories(resultsFolder);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Another program that took the shared workbook and was paused with it (a sleeping machine).
+        close(ready[0]);
+        const WorkbookLock lock(Shared());
+        const char held = lock.Held() ? 1 : 0;
+        if (write(ready[1], &held, 1) != 1)
+            _exit(2);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    close(ready[1]);
+    char held = 0;
+    ASSERT_EQ(read(ready[0], &held, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(held, 1);
+
+    WorkbookLock::giveUpAfter = std::chrono::milliseconds(1200);
+    // Looks at the screen while a save waits: the program's own hook has run before this one each time.
+    int looks = 0, savingShown = 0, drawnWhileWaiting = 0;
+    int presented = platform::headless::PresentCount();
+    WorkbookLock::whileWaiting = [&](std::chrono::milliseconds) {
+        ++looks;
+        if (Text(L"Сохранение…") != nullptr && savingShown++ == 5)
+            SaveFrame("results-saving-wait");
+        drawnWhileWaiting += platform::headless::PresentCount() != presented;
+        presented = platform::headless::PresentCount();
+    };
+    testing::internal::CaptureStderr();
+    // The start reads the workbook under the lock: it waits as well, and then goes on without it.
+    ToResultsClosingTheTasks("Мила");
+    EXPECT_GT(savingShown, 0) << "the start showed that it was waiting";
+    EXPECT_EQ(Text(L"Сохранение…"), nullptr) << "the saving panel shows only while a save waits";
+    looks = savingShown = drawnWhileWaiting = 0;
+    const bool ended = ClickClose();
+    const std::string messages = testing::internal::GetCapturedStderr();
+    WorkbookLock::whileWaiting = nullptr;
+    ASSERT_FALSE(ended) << messages;
+    EXPECT_THAT(messages, HasSubstr("gave up waiting"));
+    EXPECT_GT(savingShown, looks / 2) << "after a moment the panel is up for the rest of the wait";
+    EXPECT_GE(drawnWhileWaiting, 8) << "the screen is drawn again and again while the save waits";
+    const std::wstring shown = Shown();
+    EXPECT_NE(shown.find(L"файл долго занят другой программой."), std::wstring::npos) << platform::WideToUtf8(shown);
+    EXPECT_NE(shown.find(L"Результаты этого ученика сохранены в личной папке:"), std::wstring::npos);
+    EXPECT_EQ(Text(L"Сохранение…"), nullptr) << "the saving panel goes with the wait";
+    SaveFrame("results-kept-in-own-folder");
+    EXPECT_TRUE(PressEnterAndEnd());
+
+    EXPECT_FALSE(fs::exists(Shared())) << "nothing was saved over the paused program's claim";
+    const std::vector<WorkbookFolder::Sheet> kept = WorkbookFolder::Sheets(Own());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rows.size(), 6u);
+}
+
+}
