@@ -116,6 +116,10 @@ void IMTreevfs<XMLFileSystem>::LayoutNode(TreeNode& node, int depth)
     node.icon->MoveTo(depth * h, y);
     node.icon->Resize(h, h);
     node.label->MoveTo(h * (depth + 1), y);
+    // A name running past the pane's edge ends in "…" at the edge.
+    const int room = Width() - h * (depth + 1);
+    if (node.label->Width() > room)
+        node.label->Resize(std::max(room, 0), h);
     const LONG right = std::max<LONG>(extent.right, h * (depth + 1) + node.label->Width());
     SetSourceRect(RECT{0, 0, right, y + h});
     for (const auto& child : node.children)
