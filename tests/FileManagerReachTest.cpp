@@ -81,13 +81,15 @@ protected:
 TEST_F(FileManagerReach, ScrollRangeFollowsNewFoldersPasteAndDelete)
 {
     ASSERT_EQ(ListReach::Fault(explorer), "");
-    // Each new folder comes last, below the rows shown; its name field is scrolled into view at once.
+    // Each new folder comes last, below the rows shown; it is scrolled into view with its name field at once.
     for (int i = 0; i < 24; ++i) {
         Click(explorer->fileLabel);
         Choose(explorer->fileMenu, L"Создать Папку");
         ASSERT_NE(list->renameField, nullptr);
         EXPECT_TRUE(InView(list->renameField->GetRect())) << "folder " << i;
         Press(VK_RETURN);
+        EXPECT_TRUE(InView(list->entries.back()->icon->GetRect())) << "folder " << i;
+        EXPECT_TRUE(InView(list->entries.back()->label->GetRect())) << "folder " << i;
         ASSERT_EQ(ListReach::Fault(explorer), "") << "folder " << i;
     }
 

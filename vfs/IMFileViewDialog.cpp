@@ -282,7 +282,14 @@ void IMFileViewDialog<XMLFileSystem>::Tick()
     shownRenameField = field;
     if (!field)
         return;
-    const RECT r = field->GetRect();
+    // The whole item, icon and name, not only the one-line field: the name is read again once it is given.
+    RECT r = field->GetRect();
+    for (const auto& entry : list->entries) {
+        if (!entry->label->IsHidden())
+            continue;
+        r.top = std::min(r.top, entry->icon->GetRect().top);
+        r.bottom = std::max(r.bottom, entry->label->GetRect().bottom);
+    }
     const int page = scrollBar->page;
     if (r.top < scrollBar->position)
         scrollBar->SetPosition(r.top);
