@@ -7,6 +7,7 @@
 #include "gui/IMRootControl.h"
 #include "gui/IMScroll.h"
 #include "gui/IMTooltip.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <boost/bind/bind.hpp>
@@ -15,8 +16,7 @@ using boost::placeholders::_1;
 
 namespace {
 
-// Half a row of the list and three rows of the tree per notch of the wheel.
-constexpr int kListWheelStep = 46;
+// Three rows of the tree per notch of the wheel (the list moves half a row).
 constexpr int kTreeWheelRows = 3;
 // How long the pointer rests on a cut name before its tooltip shows, and where the tooltip sits from it.
 constexpr std::uint32_t kRestMs = 600;
@@ -253,14 +253,16 @@ void IMFileViewDialog<XMLFileSystem>::RecheckPointer(IMDialog* pane)
 {
     if (HoverChild() != pane)
         return;
-    pane->OnMouseMove(IMMouseEvent(this, WM_MOUSEMOVE, 0, MouseX(), MouseY()));
+    // A band with Ctrl held goes on inverting, as it would on a real move.
+    const std::uint32_t keys = GetAsyncKeyState(static_cast<int>(VK_CONTROL)) < 0 ? MK_CONTROL : 0;
+    pane->OnMouseMove(IMMouseEvent(this, WM_MOUSEMOVE, keys, MouseX(), MouseY()));
 }
 
 long IMFileViewDialog<XMLFileSystem>::OnListWheel(const IMMouseEvent& e)
 {
     if (static_cast<UINT>(e.type) != WM_MOUSEWHEEL)
         return 0;
-    scrollBar->SetPosition(scrollBar->position - WheelNotches(e) * kListWheelStep);
+    scrollBar->SetPosition(scrollBar->position - WheelNotches(e) * (list->cellHeight / 2));
     return 0;
 }
 
