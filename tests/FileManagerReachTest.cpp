@@ -181,6 +181,25 @@ TEST_F(FileManagerReach, WheelScrollsTheListAndTheTree)
     EXPECT_EQ(tree->GetRect().top, 0);
 }
 
+TEST_F(FileManagerReach, TheTreeScrollsToTheFolderTheListOpens)
+{
+    Click(explorer->folderButton);
+    IMTreevfs<XMLFileSystem>* tree = explorer->folderTree;
+    auto shown = [&](const TreeNode& node) {
+        const RECT r = node.label->GetRect();
+        const int top = tree->GetRect().top;
+        return r.top + top >= 0 && r.bottom + top <= explorer->treePane->Height();
+    };
+    Move(Centre(explorer->listPane));
+    for (int i = 0; i < 30; ++i)
+        Wheel(-1);
+    DoubleClick(IconOf(L"Папка 34"));
+    ASSERT_EQ(list->GetPath(), L"C:\\Папка 34");
+    EXPECT_TRUE(shown(Node(L"Папка 34")));
+    Click(explorer->upButton);
+    EXPECT_TRUE(shown(*tree->rootNode));
+}
+
 TEST_F(FileManagerReach, TreeNamesFollowThePointerHoweverItLeaves)
 {
     Click(explorer->folderButton);

@@ -106,6 +106,7 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
     list->ConnectContentsChanged(boost::bind(&IMFileViewDialog::FitTree, this));
     list->ConnectExtentChanged(boost::bind(&IMFileViewDialog::FitList, this));
     list->ConnectPathChanged(boost::bind(&IMFileViewDialog::LayoutPanes, this));
+    list->ConnectPathChanged(boost::bind(&IMFileViewDialog::ShowCurrentNode, this));
     list->ConnectPathChanged([this](const IMEvent&) { return addressField->SetText(list->GetPath()); });
     folderTree->ConnectPathChanged([this](const IMEvent&) { return list->SetPath(folderTree->GetPath()); });
 
@@ -249,6 +250,20 @@ long IMFileViewDialog<XMLFileSystem>::FitTree()
     return 0;
 }
 
+long IMFileViewDialog<XMLFileSystem>::ShowCurrentNode()
+{
+    TreeNode* node = treePane->IsHidden() ? nullptr : folderTree->CurrentNode();
+    if (!node)
+        return 0;
+    const RECT r = node->label->GetRect();
+    const int paneHeight = treePane->Height();
+    if (r.top < treeScroll)
+        treeScroll = r.top;
+    else if (r.bottom > treeScroll + paneHeight)
+        treeScroll = r.bottom - paneHeight;
+    return FitTree();
+}
+
 void IMFileViewDialog<XMLFileSystem>::RecheckPointer(IMDialog* pane)
 {
     if (HoverChild() != pane)
@@ -305,7 +320,8 @@ long IMFileViewDialog<XMLFileSystem>::ToggleFolders()
         treePane->Show();
     else
         treePane->Hide();
-    return LayoutPanes();
+    LayoutPanes();
+    return ShowCurrentNode();
 }
 
 long IMFileViewDialog<XMLFileSystem>::OnAddressKey(const IMKeyboardEvent& e)

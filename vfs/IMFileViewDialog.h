@@ -77,6 +77,8 @@ private:
     long OnTreeWheel(const IMMouseEvent& e);
     // Places the tree at its scroll offset inside its pane, the offset kept within the tree's rows.
     long FitTree();
+    // Scrolls the tree so that the current folder's node shows, after the folder changed or the pane opened.
+    long ShowCurrentNode();
     // Tells the pane under a still pointer that what lies under it moved, so hover and drags follow.
     void RecheckPointer(IMDialog* pane);
     // Every move starts the rest anew and hides the tooltip; a button or leaving the window ends it.

@@ -137,6 +137,28 @@ bool IMTreevfs<XMLFileSystem>::SetRect(const RECT& r)
     return same;
 }
 
+TreeNode* IMTreevfs<XMLFileSystem>::CurrentNode()
+{
+    std::vector<std::wstring> chain{currentPath};
+    for (std::wstring up = ParentPath(chain.back()); up != chain.back(); up = ParentPath(chain.back()))
+        chain.push_back(up);
+    TreeNode* node = rootNode.get();
+    std::wstring path = chain.back();
+    chain.pop_back();
+    while (node && !chain.empty()) {
+        const std::wstring next = chain.back();
+        chain.pop_back();
+        TreeNode* found = nullptr;
+        for (const auto& child : node->children) {
+            if (JoinPath(path, child->Name()) == next)
+                found = child.get();
+        }
+        node = found;
+        path = next;
+    }
+    return node;
+}
+
 std::wstring IMTreevfs<XMLFileSystem>::GetPath() { return currentPath; }
 
 std::wstring IMTreevfs<XMLFileSystem>::GetParentPath() { return ParentPath(currentPath); }
