@@ -147,6 +147,9 @@ long IMDialogBase<IMEmptyView>::OnMouseButton(const IMMouseEvent& e)
 long IMDialogBase<IMEmptyView>::OnMouseLeave(const IMMouseEvent& e)
 {
     IMControl::OnMouseLeave(e);
+    // The pointer is nowhere in here now: a child that redraws as it is left (a name losing its hover
+    // colour) re-tests the hover at this position, and the last one seen inside would find it again.
+    mouseX = mouseY = -0x8000;
     if (hoverChild) {
         IMControl* old = hoverChild;
         hoverChild = nullptr;

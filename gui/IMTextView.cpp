@@ -23,6 +23,7 @@ constexpr wchar_t kTab = 9;
 constexpr wchar_t kLineFeed = 10;
 constexpr wchar_t kCarriageReturn = 13;
 constexpr wchar_t kSpace = 32;
+constexpr wchar_t kEllipsis = 0x2026;
 
 bool EndsLine(wchar_t ch) { return ch == kLineFeed || ch == kCarriageReturn; }
 
@@ -32,6 +33,8 @@ IMTextView::~IMTextView()
 {
     for (auto& glyph : glyphs)
         ReleaseTexture(*glyph);
+    if (ellipsisGlyph)
+        ReleaseTexture(*ellipsisGlyph);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,6 +362,86 @@ void IMTextView::Layout(int from)
 }
 
 // ---------------------------------------------------------------------------------------------
+// Cut text
+
+bool IMTextView::IsCut() const
+{
+    const int W = rect.right - rect.left, H = rect.bottom - rect.top;
+    return std::any_of(glyphs.begin(), glyphs.end(),
+                       [&](const auto& g) { return g->rect.right > W || g->rect.bottom > H; });
+}
+
+const Glyph& IMTextView::EllipsisLike(const Glyph& like) const
+{
+    Glyph wanted = like;
+    wanted.ch = kEllipsis;
+    wanted.MakeKey();
+    if (!ellipsisGlyph || ellipsisGlyph->key != wanted.key) {
+        auto made = std::make_unique<Glyph>(wanted);
+        Render(*made);
+        if (ellipsisGlyph)
+            ReleaseTexture(*ellipsisGlyph);
+        ellipsisGlyph = std::move(made);
+    }
+    return *ellipsisGlyph;
+}
+
+IMTextView::Cut IMTextView::FindCut() const
+{
+    Cut cut;
+    cut.end = GlyphCount();
+    if (!ellipsis || glyphs.empty() || !IsCut())
+        return cut;
+    const int W = rect.right - rect.left, H = rect.bottom - rect.top;
+    const int lines = static_cast<int>(lineStarts.size());
+    auto lineBegin = [&](int line) { return std::min(lineStarts[static_cast<std::size_t>(line)], GlyphCount()); };
+    auto lineEnd = [&](int line) { return line + 1 < lines ? lineBegin(line + 1) : GlyphCount(); };
+    // The last line seen whole from top to bottom carries the sign; the first line does when none is.
+    int last = 0;
+    for (int line = 0; line < lines; ++line) {
+        bool whole = lineBegin(line) < lineEnd(line);
+        for (int i = lineBegin(line); i < lineEnd(line); ++i)
+            whole = whole && glyphs[static_cast<std::size_t>(i)]->rect.bottom <= H;
+        if (whole)
+            last = line;
+    }
+    // The sign's line is filled with as much of the rest of the text as fits, the words that wrapping sent
+    // further down included, so that the name says as much as it can before "…".
+    const int begin = lineBegin(last);
+    const Glyph& sign = EllipsisLike(*glyphs[static_cast<std::size_t>(begin)]);
+    const int signWidth = TextureWidth(sign);
+    const int left = glyphs[static_cast<std::size_t>(begin)]->rect.left;
+    int end = begin, x = left;
+    while (end < GlyphCount() && !EndsLine(glyphs[static_cast<std::size_t>(end)]->ch) &&
+           x + TextureWidth(*glyphs[static_cast<std::size_t>(end)]) + signWidth <= W) {
+        x += TextureWidth(*glyphs[static_cast<std::size_t>(end)]);
+        ++end;
+    }
+    // A sign after a space would read as a word of its own.
+    while (end > begin && glyphs[static_cast<std::size_t>(end - 1)]->ch == kSpace) {
+        --end;
+        x -= TextureWidth(*glyphs[static_cast<std::size_t>(end)]);
+    }
+    cut.cut = true;
+    cut.line = begin;
+    cut.end = end;
+    cut.x = x;
+    cut.y = glyphs[static_cast<std::size_t>(begin)]->rect.top;
+    return cut;
+}
+
+std::wstring IMTextView::ShownText() const
+{
+    const Cut cut = FindCut();
+    std::wstring text;
+    for (int i = 0; i < cut.end; ++i)
+        text += glyphs[static_cast<std::size_t>(i)]->ch;
+    if (cut.cut)
+        text += kEllipsis;
+    return text;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Drawing
 
 void IMTextView::Draw()
@@ -369,6 +452,28 @@ void IMTextView::Draw()
         return;
     }
     const RECT& clip = scope.Clip();
+
+    if (const Cut cut = FindCut(); cut.cut) {
+        // A cut text is a short name: the lines above the sign's, then its line filled up to the sign.
+        auto draw = [](const Glyph& g, const RECT& at) {
+            if (g.texture >= 0)
+                g_engine->DrawTexture(static_cast<unsigned>(g.texture), at, nullptr, 0xFFFFFFFF, 0.0f);
+        };
+        int x = cut.line < cut.end ? glyphs[static_cast<std::size_t>(cut.line)]->rect.left : cut.x;
+        for (int i = 0; i < cut.end; ++i) {
+            const Glyph& g = *glyphs[static_cast<std::size_t>(i)];
+            if (i < cut.line) {
+                draw(g, g.rect);
+                continue;
+            }
+            draw(g, RECT{x, cut.y, x + TextureWidth(g), cut.y + TextureHeight(g)});
+            x += TextureWidth(g);
+        }
+        const Glyph& sign = *ellipsisGlyph;
+        draw(sign, RECT{cut.x, cut.y, cut.x + TextureWidth(sign), cut.y + TextureHeight(sign)});
+        dirty = false;
+        return;
+    }
 
     // Line tops in screen rows; a line that starts past the last glyph (after a final line feed) is empty.
     const int count = GlyphCount();

@@ -57,12 +57,34 @@ public:
     int GetFontSize() const { return fontSize; }
     const std::wstring& GetFontName() const { return fontName; }
 
+    // Whether some glyph lies beyond the view's rectangle, so that the text is not all seen.
+    bool IsCut() const;
+    // The text as it is drawn: the whole text, or with `ellipsis` and a text that is cut, the part that
+    // fits followed by "…".
+    std::wstring ShownText() const;
+
     // Set directly by owners before the text is given: lay out on several lines within the width.
     bool wrap = false;
+    // A text cut by the view's rectangle ends in "…" on its last whole line, so that a name that does not
+    // fit says so instead of reading as a shorter name.
+    bool ellipsis = false;
     // Minimum height of a line.
     int lineHeight = 16;
 
 protected:
+    // Where a cut text ends: glyphs before `line` are drawn where they are, those from `line` to `end` side
+    // by side on the line at `y` (the sign's line), then "…" at (`x`, `y`).
+    struct Cut {
+        bool cut = false;
+        int line = 0;
+        int end = 0;
+        int x = 0;
+        int y = 0;
+    };
+    Cut FindCut() const;
+    // The "…" glyph in the style of glyph `like`, rendered when its key changed.
+    const Glyph& EllipsisLike(const Glyph& like) const;
+
     // Gives the glyph a reference to the texture of its key, rendering it when the key is new.
     static void Render(Glyph& glyph);
     static void ReleaseTexture(Glyph& glyph);
@@ -78,4 +100,6 @@ protected:
     std::wstring fontName = L"Arial";
     std::vector<std::unique_ptr<Glyph>> glyphs;
     std::vector<int> lineStarts{0};
+    // The "…" drawn after a cut text; made when first needed.
+    mutable std::unique_ptr<Glyph> ellipsisGlyph;
 };

@@ -122,7 +122,7 @@ TEST_F(FileManager, GridHoldsOneCellLessThanFitsAndWrapsLongNames)
     }
     const RECT longLabel = own->entries.back()->label->GetRect();
     EXPECT_EQ(longLabel.right - longLabel.left, 92);
-    EXPECT_EQ(longLabel.bottom - longLabel.top, 31);
+    EXPECT_EQ(longLabel.bottom - longLabel.top, 2 * 16) << "two whole lines of the 16-pixel font";
     EXPECT_TRUE(own->entries.back()->label->wrap);
     own->Close();
     Pass();

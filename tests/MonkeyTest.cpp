@@ -2,7 +2,8 @@
 // clicks, drags, wheel turns, the hot keys and typed Cyrillic, over the whole program. After every event the
 // program still runs (or has ended by one of its own exits, and is started again), the running task's drive
 // is still a tree of folders and files under "C:" holding no file that was neither in the start tree nor
-// copied from one, and no control pointer of the program names a control that has gone.
+// copied from one, no control pointer of the program names a control that has gone, and the last row of
+// each file list can be scrolled into view.
 #include "support/ExercisePlay.h"
 #include "support/ProgramInvariants.h"
 
@@ -114,6 +115,12 @@ protected:
             DriveOrigins::Instance().MarkOnce(app->beginDocument.Root());
             fault = DriveOrigins::Fault(app->beginDocument.Root());
         }
+        if (fault.empty() && TaskScreen()) {
+            Walk(TaskScreen(), [&](IMControl* c) {
+                if (auto* explorer = dynamic_cast<IMFileViewDialog<XMLFileSystem>*>(c); explorer && fault.empty())
+                    fault = ListReach::Fault(explorer);
+            });
+        }
         return fault;
     }
 };
@@ -212,6 +219,14 @@ TEST_F(MonkeyChecks, TellMadeUpFilesAndStrayControlsFromCopiesAndMoves)
     EXPECT_EQ(DriveOrigins::Fault(root), "a file that was neither in the start tree nor copied from one of its files");
     madeUp->getParentNode()->removeChild(madeUp);
     EXPECT_EQ(DriveOrigins::Fault(root), "");
+
+    // A list left shorter than its rows: its last row is out of the scroll bar's reach.
+    IMFileViewDialog<XMLFileSystem>* explorer = Explorer();
+    EXPECT_EQ(ListReach::Fault(explorer), "");
+    list->Resize(list->Width(), 10);
+    EXPECT_EQ(ListReach::Fault(explorer), "the list is shorter than its rows reach");
+    explorer->LayoutPanes();
+    EXPECT_EQ(ListReach::Fault(explorer), "");
 
     // A field of the task screen's own, not the list's.
     list->renameField = new IMEditBar(TaskScreen());

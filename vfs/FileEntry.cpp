@@ -16,6 +16,7 @@ FileEntry::FileEntry(std::int32_t isFolder_, unsigned iconSlot, const std::wstri
     icon->SetRect(RECT{0, 0, image.right - image.left, image.bottom - image.top});
 
     label->SetTextColour(0xFF000000);
+    label->ellipsis = true;
     label->SetText(name);
     const RECT extent = label->GetSourceRect();
     label->SetRect(RECT{0, 0, extent.right - extent.left, extent.bottom - extent.top});

@@ -18,7 +18,8 @@ template <class V> class IMDialogBase;
 // itself. Views that keep more per item (the folder tree) derive from it.
 struct FileEntry {
     // `iconSlot` is a texture slot of the engine's table; the icon takes its own reference to it and is sized
-    // to the texture's image. The label shows `name` in opaque black, sized to its text.
+    // to the texture's image. The label shows `name` in opaque black, sized to its text; a view that gives it
+    // less room sees the name end in "…".
     FileEntry(std::int32_t isFolder, unsigned iconSlot, const std::wstring& name);
     virtual ~FileEntry();
 

@@ -4,7 +4,10 @@
 #include "gui/IMBuiltInTexture.h"
 #include "gui/IMEditBar.h"
 #include "gui/IMMenu.h"
+#include "gui/IMRootControl.h"
 #include "gui/IMScroll.h"
+#include "gui/IMTooltip.h"
+#include "platform/Window.h"
 
 #include <algorithm>
 #include <boost/bind/bind.hpp>
@@ -12,6 +15,19 @@
 using boost::placeholders::_1;
 
 namespace {
+
+// Three rows of the tree per notch of the wheel (the list moves half a row).
+constexpr int kTreeWheelRows = 3;
+// How long the pointer rests on a cut name before its tooltip shows, and where the tooltip sits from it.
+constexpr std::uint32_t kRestMs = 600;
+constexpr int kTooltipDx = 12;
+constexpr int kTooltipDy = 20;
+
+// Notches of a wheel message, positive away from the child.
+int WheelNotches(const IMMouseEvent& e)
+{
+    return static_cast<std::int16_t>(HIWORD(e.wParam)) / WHEEL_DELTA;
+}
 
 constexpr const wchar_t* kStates[] = {L"_normal", L"_disabled", L"_mouseower", L"_pressed"};
 
@@ -57,6 +73,9 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
 
     scrollBar = new IMScroll(this);
     scrollBar->ConnectPosition(boost::bind(&IMFileViewDialog::LayoutPanes, this));
+    listPane->ConnectMouseButton(boost::bind(&IMFileViewDialog::OnListWheel, this, _1));
+    scrollBar->ConnectMouseButton(boost::bind(&IMFileViewDialog::OnListWheel, this, _1));
+    treePane->ConnectMouseButton(boost::bind(&IMFileViewDialog::OnTreeWheel, this, _1));
 
     fileLabel = CreateText(3, 3, L"Файл");
     editLabel = CreateText(0, 3, L"Правка");
@@ -83,7 +102,11 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
 
     list->ConnectPathChanged([this](const IMEvent&) { return folderTree->SetPath(list->GetPath()); });
     list->ConnectContentsChanged(boost::bind(&IMTreevfs<XMLFileSystem>::Rebuild, folderTree));
+    // The tree has rebuilt first, so its rows are counted anew.
+    list->ConnectContentsChanged(boost::bind(&IMFileViewDialog::FitTree, this));
+    list->ConnectExtentChanged(boost::bind(&IMFileViewDialog::FitList, this));
     list->ConnectPathChanged(boost::bind(&IMFileViewDialog::LayoutPanes, this));
+    list->ConnectPathChanged(boost::bind(&IMFileViewDialog::ShowCurrentNode, this));
     list->ConnectPathChanged([this](const IMEvent&) { return addressField->SetText(list->GetPath()); });
     folderTree->ConnectPathChanged([this](const IMEvent&) { return list->SetPath(folderTree->GetPath()); });
 
@@ -116,10 +139,16 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
     }
 
     ConnectClick(boost::bind(&IMFileViewDialog::OnWindowClick, this, _1));
+
+    // Above the menus, as the last part.
+    tooltip = new IMTooltip(this, 1);
+    ConnectMouseMove(boost::bind(&IMFileViewDialog::OnPointerMove, this, _1));
+    ConnectMouseButton(boost::bind(&IMFileViewDialog::OnPointerGone, this, _1));
+    ConnectMouseLeave(boost::bind(&IMFileViewDialog::OnPointerGone, this, _1));
 }
 
 // The button registrations go with their holders; the buttons keep their own references until deleted.
-IMFileViewDialog<XMLFileSystem>::~IMFileViewDialog() = default;
+IMFileViewDialog<XMLFileSystem>::~IMFileViewDialog() { StopRest(); }
 
 IMButton* IMFileViewDialog<XMLFileSystem>::MakeButton(const std::wstring& name, int x, int y)
 {
@@ -176,6 +205,18 @@ long IMFileViewDialog<XMLFileSystem>::LayoutPanes()
         upButton->Enable();
 
     list->Resize(paneWidth, 0);
+    FitList();
+    if (!treePane->IsHidden())
+        FitTree();
+    return 0;
+}
+
+long IMFileViewDialog<XMLFileSystem>::FitList()
+{
+    // The list tells of its extent while the window is still being built.
+    if (!list || !scrollBar)
+        return 0;
+    const int paneWidth = listPane->Width(), paneHeight = listPane->Height();
     const int extentBottom = list->GetSourceRect().bottom;
     list->Resize(paneWidth, extentBottom > paneHeight ? extentBottom : paneHeight);
 
@@ -186,8 +227,91 @@ long IMFileViewDialog<XMLFileSystem>::LayoutPanes()
     scrollBar->page = std::min(paneHeight, listHeight);
     scrollBar->position = std::max(0, std::min(scrollBar->position, scrollBar->rangeMax - scrollBar->page));
     scrollBar->Layout();
+    const bool moved = list->GetRect().top != -scrollBar->position;
     list->MoveTo(0, -scrollBar->position);
+    if (moved)
+        RecheckPointer(listPane);
     return 0;
+}
+
+long IMFileViewDialog<XMLFileSystem>::FitTree()
+{
+    // A hidden pane has no size of its own yet; showing it lays it out.
+    if (treePane->IsHidden())
+        return 0;
+    const int paneWidth = treePane->Width(), paneHeight = treePane->Height();
+    const int rows = folderTree->GetSourceRect().bottom;
+    treeScroll = std::max(0, std::min(treeScroll, rows - paneHeight));
+    const RECT r{0, -treeScroll, paneWidth, std::max(rows, paneHeight) - treeScroll};
+    const bool moved = folderTree->GetRect().top != r.top;
+    folderTree->SetRect(r);
+    if (moved)
+        RecheckPointer(treePane);
+    return 0;
+}
+
+long IMFileViewDialog<XMLFileSystem>::ShowCurrentNode()
+{
+    TreeNode* node = treePane->IsHidden() ? nullptr : folderTree->CurrentNode();
+    if (!node)
+        return 0;
+    const RECT r = node->label->GetRect();
+    const int paneHeight = treePane->Height();
+    if (r.top < treeScroll)
+        treeScroll = r.top;
+    else if (r.bottom > treeScroll + paneHeight)
+        treeScroll = r.bottom - paneHeight;
+    return FitTree();
+}
+
+void IMFileViewDialog<XMLFileSystem>::RecheckPointer(IMDialog* pane)
+{
+    if (HoverChild() != pane)
+        return;
+    // A band with Ctrl held goes on inverting, as it would on a real move.
+    const std::uint32_t keys = GetAsyncKeyState(static_cast<int>(VK_CONTROL)) < 0 ? MK_CONTROL : 0;
+    pane->OnMouseMove(IMMouseEvent(this, WM_MOUSEMOVE, keys, MouseX(), MouseY()));
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnListWheel(const IMMouseEvent& e)
+{
+    if (static_cast<UINT>(e.type) != WM_MOUSEWHEEL)
+        return 0;
+    scrollBar->SetPosition(scrollBar->position - WheelNotches(e) * (list->cellHeight / 2));
+    return 0;
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnTreeWheel(const IMMouseEvent& e)
+{
+    if (static_cast<UINT>(e.type) != WM_MOUSEWHEEL)
+        return 0;
+    const int row = folderTree->rootNode->label->Height();
+    treeScroll -= WheelNotches(e) * kTreeWheelRows * row;
+    FitTree();
+    return 0;
+}
+
+void IMFileViewDialog<XMLFileSystem>::Tick()
+{
+    IMEditBar* field = list ? list->renameField : nullptr;
+    if (field == shownRenameField)
+        return;
+    shownRenameField = field;
+    if (!field)
+        return;
+    // The whole item, icon and name, not only the one-line field: the name is read again once it is given.
+    RECT r = field->GetRect();
+    for (const auto& entry : list->entries) {
+        if (!entry->label->IsHidden())
+            continue;
+        r.top = std::min(r.top, entry->icon->GetRect().top);
+        r.bottom = std::max(r.bottom, entry->label->GetRect().bottom);
+    }
+    const int page = scrollBar->page;
+    if (r.top < scrollBar->position)
+        scrollBar->SetPosition(r.top);
+    else if (r.bottom > scrollBar->position + page)
+        scrollBar->SetPosition(r.bottom - page);
 }
 
 long IMFileViewDialog<XMLFileSystem>::ToggleFolders()
@@ -196,7 +320,8 @@ long IMFileViewDialog<XMLFileSystem>::ToggleFolders()
         treePane->Show();
     else
         treePane->Hide();
-    return LayoutPanes();
+    LayoutPanes();
+    return ShowCurrentNode();
 }
 
 long IMFileViewDialog<XMLFileSystem>::OnAddressKey(const IMKeyboardEvent& e)
@@ -215,4 +340,77 @@ long IMFileViewDialog<XMLFileSystem>::OnWindowClick(const IMMouseEvent& e)
             menu->Hide();
     }
     return 0;
+}
+
+void IMFileViewDialog<XMLFileSystem>::StopRest()
+{
+    // Only the root still above the window is asked: a tree torn down from the top has dropped its timers.
+    if (restTimer != 0 && restRoot && restRoot == Root())
+        restRoot->RemoveTimer(restTimer);
+    restTimer = 0;
+    restRoot = nullptr;
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnPointerMove(const IMMouseEvent&)
+{
+    StopRest();
+    if (!tooltip->IsHidden())
+        tooltip->Hide();
+    if (IMRootControl* root = Root()) {
+        restRoot = root;
+        restTimer = root->AddTimer(kRestMs);
+        restConnection = root->ConnectTimer(restTimer, boost::bind(&IMFileViewDialog::OnRest, this));
+    }
+    return 0;
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnPointerGone(const IMMouseEvent&)
+{
+    StopRest();
+    if (!tooltip->IsHidden())
+        tooltip->Hide();
+    return 0;
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnRest()
+{
+    // Once per rest; the timer itself goes at the next move, as it may not be removed while it fires.
+    restConnection.disconnect();
+    // A drag or a band in progress is about the items' places, not their names.
+    if (list->dragConnection.connected() || list->bandConnection.connected())
+        return 0;
+    Text* label = LabelUnderPointer();
+    if (!label || !label->IsCut())
+        return 0;
+    tooltip->ShowText(label->GetText(), MouseX() + kTooltipDx, MouseY() + kTooltipDy,
+                      RECT{1, 1, Width() - 1, Height() - 1});
+    return 0;
+}
+
+IMFileViewDialog<XMLFileSystem>::Text* IMFileViewDialog<XMLFileSystem>::LabelUnderPointer()
+{
+    if (HoverChild() == listPane && listPane->HoverChild() == list) {
+        const IMControl* hover = list->HoverChild();
+        for (const auto& entry : list->entries) {
+            if (hover && (hover == entry->label || hover == entry->icon))
+                return entry->label;
+        }
+        return nullptr;
+    }
+    if (HoverChild() == treePane && treePane->HoverChild() == folderTree) {
+        const IMControl* hover = folderTree->HoverChild();
+        struct Find {
+            static Text* In(const TreeNode& node, const IMControl* hover)
+            {
+                if (hover == node.label || hover == node.icon)
+                    return node.label;
+                for (const auto& child : node.children)
+                    if (Text* found = In(*child, hover))
+                        return found;
+                return nullptr;
+            }
+        };
+        return hover ? Find::In(*folderTree->rootNode, hover) : nullptr;
+    }
+    return nullptr;
 }

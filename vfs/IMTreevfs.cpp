@@ -116,6 +116,10 @@ void IMTreevfs<XMLFileSystem>::LayoutNode(TreeNode& node, int depth)
     node.icon->MoveTo(depth * h, y);
     node.icon->Resize(h, h);
     node.label->MoveTo(h * (depth + 1), y);
+    // A name running past the pane's edge ends in "…" at the edge.
+    const int room = Width() - h * (depth + 1);
+    if (node.label->Width() > room)
+        node.label->Resize(std::max(room, 0), h);
     const LONG right = std::max<LONG>(extent.right, h * (depth + 1) + node.label->Width());
     SetSourceRect(RECT{0, 0, right, y + h});
     for (const auto& child : node.children)
@@ -131,6 +135,28 @@ bool IMTreevfs<XMLFileSystem>::SetRect(const RECT& r)
         LayoutNode(*rootNode, 0);
     }
     return same;
+}
+
+TreeNode* IMTreevfs<XMLFileSystem>::CurrentNode()
+{
+    std::vector<std::wstring> chain{currentPath};
+    for (std::wstring up = ParentPath(chain.back()); up != chain.back(); up = ParentPath(chain.back()))
+        chain.push_back(up);
+    TreeNode* node = rootNode.get();
+    std::wstring path = chain.back();
+    chain.pop_back();
+    while (node && !chain.empty()) {
+        const std::wstring next = chain.back();
+        chain.pop_back();
+        TreeNode* found = nullptr;
+        for (const auto& child : node->children) {
+            if (JoinPath(path, child->Name()) == next)
+                found = child.get();
+        }
+        node = found;
+        path = next;
+    }
+    return node;
 }
 
 std::wstring IMTreevfs<XMLFileSystem>::GetPath() { return currentPath; }

@@ -25,6 +25,8 @@ public:
     virtual std::wstring GetParentPath();
     // The container's rectangle, then the rows laid out from the root.
     bool SetRect(const RECT& r) override;
+    // The node of the current folder (always shown, as the tree is open along it).
+    TreeNode* CurrentNode();
 
     IMConnection ConnectPathChanged(const EventSignal::slot_type& h) { return sigPathChanged.connect(h); }
 

@@ -44,6 +44,7 @@ IMvfs<XMLFileSystem>::~IMvfs()
 {
     sigPathChanged.disconnect_all_slots();
     sigContentsChanged.disconnect_all_slots();
+    sigExtentChanged.disconnect_all_slots();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -99,9 +100,31 @@ std::wstring IMvfs<XMLFileSystem>::GetParentPath() { return ParentPath(currentPa
 
 bool IMvfs<XMLFileSystem>::SetRect(const RECT& r)
 {
+    const int oldWidth = Width();
     const bool same = IMDialogBase<IMEmptyView>::SetRect(r);
-    Layout();
+    if (Width() != oldWidth)
+        Layout();
     return same;
+}
+
+void IMvfs<XMLFileSystem>::SetSourceRect(const RECT& r)
+{
+    const RECT old = GetSourceRect();
+    IMDialogBase<IMEmptyView>::SetSourceRect(r);
+    if (!(old == r))
+        sigExtentChanged(IMEvent(this, EV_GENERIC));
+}
+
+void IMvfs<XMLFileSystem>::FitExtentToItems()
+{
+    RECT extent{0, 0, 0, 0};
+    for (const auto& entry : entries) {
+        const RECT icon = entry->icon->GetRect();
+        const RECT label = entry->label->GetRect();
+        extent.right = std::max({extent.right, icon.right, label.right});
+        extent.bottom = std::max({extent.bottom, icon.top + cellHeight, label.bottom});
+    }
+    SetSourceRect(extent);
 }
 
 void IMvfs<XMLFileSystem>::Layout()
@@ -114,7 +137,9 @@ void IMvfs<XMLFileSystem>::Layout()
         auto* label = entry->label;
         icon->Resize(2 * cellWidth / 3, 2 * cellHeight / 3);
         if (label->Width() > cellWidth) {
-            label->Resize(cellWidth, cellHeight - icon->Height());
+            // Two whole lines, descenders included: a name cut in the middle of its second line's letters
+            // reads as a shorter name. What does not fit ends in "…".
+            label->Resize(cellWidth, std::max(cellHeight - icon->Height(), 2 * label->Height()));
             label->wrap = true;
             label->Layout(0);
         }
@@ -127,7 +152,7 @@ void IMvfs<XMLFileSystem>::Layout()
         icon->MoveTo(x + n * cellWidth / 2 - icon->Width() / 2, y);
         label->MoveTo(x + n * cellWidth / 2 - label->Width() / 2, y + icon->Height());
         extent.right = std::max<LONG>(extent.right, x + n * cellWidth);
-        extent.bottom = std::max<LONG>(extent.bottom, y + cellHeight);
+        extent.bottom = std::max<LONG>({extent.bottom, y + cellHeight, label->GetRect().bottom});
         // One free cell is kept in reserve at the right of every row.
         if (x + (n + 1) * cellWidth < W) {
             x += n * cellWidth;

@@ -33,8 +33,12 @@ public:
     virtual long Rebuild();
     virtual std::wstring GetPath();
     virtual std::wstring GetParentPath();
-    // The container's rectangle, then the grid laid out for the new width.
+    // The container's rectangle, then the grid laid out anew when the width changed; a change of height
+    // alone (the window fitting the list to its items) leaves every item where it is.
     bool SetRect(const RECT& r) override;
+    // The extent of the items; a change is told through sigExtentChanged, so the window's scroll range
+    // follows every command that adds, removes or moves items.
+    void SetSourceRect(const RECT& r) override;
     // Closes a rename field that has committed.
     void Tick() override;
     // Places the items in 92 × 92 cells filling rows left to right, one cell's width kept free at the right,
@@ -55,6 +59,7 @@ public:
 
     IMConnection ConnectPathChanged(const EventSignal::slot_type& h) { return sigPathChanged.connect(h); }
     IMConnection ConnectContentsChanged(const EventSignal::slot_type& h) { return sigContentsChanged.connect(h); }
+    IMConnection ConnectExtentChanged(const EventSignal::slot_type& h) { return sigExtentChanged.connect(h); }
 
     // Looks, as the icon colour, the label's text colour and the label's background.
     struct Look {
@@ -74,6 +79,7 @@ public:
     int cellHeight = 92;
     EventSignal sigPathChanged;
     EventSignal sigContentsChanged;
+    EventSignal sigExtentChanged;
     std::vector<unsigned> selection;
     std::vector<unsigned> bandTouched;
     IMMenu* contextMenu = nullptr;
@@ -129,6 +135,8 @@ private:
     // Moves item `index` back by the distance of the last drag and gives it the selected look.
     void PutBack(unsigned index);
     void CentreRenameField(unsigned index);
+    // The extent shrunk to the cells of the items still shown, without moving any of them.
+    void FitExtentToItems();
 };
 
 using IMFileList = IMvfs<XMLFileSystem>;

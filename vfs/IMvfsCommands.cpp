@@ -88,6 +88,8 @@ long IMvfs<XMLFileSystem>::Delete()
         item->getParentNode()->removeChild(item)->release();
         RemoveFromDisplay(position);
     }
+    // The gaps stay, but rows left empty at the bottom need no scrolling to any more.
+    FitExtentToItems();
     return 0;
 }
 

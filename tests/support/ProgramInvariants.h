@@ -9,6 +9,7 @@
 #include "gui/IMEditBar.h"
 #include "gui/IMList.h"
 #include "gui/IMMenu.h"
+#include "gui/IMScroll.h"
 #include "vfs/IMFileViewDialog.h"
 #include "vfs/IMTreevfs.h"
 #include "vfs/IMvfs.h"
@@ -20,6 +21,7 @@
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/dom/DOMUserDataHandler.hpp>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -208,5 +210,30 @@ private:
             selectedFound = selectedFound || row == list->selected;
         }
         return selectedFound ? "" : "the list's selected row is not one of its rows";
+    }
+};
+
+// The file list of a file manager window can always be scrolled far enough to show its last row: the list is
+// as tall as its rows reach, the scroll range is the list's height and its end shows the list's bottom in
+// the pane. A drag in progress is left alone, its items follow the pointer wherever it goes.
+class ListReach {
+public:
+    static std::string Fault(IMFileViewDialog<XMLFileSystem>* window)
+    {
+        IMvfs<XMLFileSystem>* list = window->list;
+        if (list->dragConnection.connected())
+            return "";
+        const LONG reach = list->GetSourceRect().bottom;
+        const IMScroll* bar = window->scrollBar;
+        const int paneHeight = window->listPane->Height();
+        if (list->Height() < reach)
+            return "the list is shorter than its rows reach";
+        if (bar->rangeMax != list->Height() || bar->page != std::min(paneHeight, list->Height()))
+            return "the scroll range is not the list's height";
+        if (bar->rangeMax - bar->page + paneHeight < reach)
+            return "the last row of the list cannot be scrolled into view";
+        if (list->GetRect().top != -bar->position)
+            return "the list is not where its scroll bar says";
+        return "";
     }
 };
