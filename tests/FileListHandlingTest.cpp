@@ -241,19 +241,24 @@ TEST_F(FileListHandling, RenameFieldStaysInThePaneCentredOnItsItemHoweverTextArr
     EXPECT_LE(field.right, list->Width()) << "kept inside the pane's right edge";
     Press(VK_ESCAPE);
 
-    // An item in the middle: after every change of the text, however it came, the field is centred on it.
+    // An item in the middle: after every change of the text, however it came, the field fits the text and is
+    // centred on the item.
     Click(IconOf(L"Бабочка.jpg"));
     Press(VK_F2);
     ASSERT_NE(list->renameField, nullptr);
     const RECT label = Item(L"Бабочка.jpg").label->GetRect();
+    auto fitsAndCentred = [&](const char* after) {
+        const RECT field = list->renameField->GetRect();
+        const RECT text = list->renameField->GetSourceRect();
+        EXPECT_EQ(field.right - field.left, text.right - text.left) << "the field fits its text after " << after;
+        EXPECT_LE(std::abs((field.left + field.right) - (label.left + label.right)), 1) << "centred after " << after;
+    };
     for (const char* text : {"ШШ", "ЩЩЩЩ", "Ж"}) {
         Type(text);
-        field = list->renameField->GetRect();
-        EXPECT_LE(std::abs((field.left + field.right) - (label.left + label.right)), 1) << text;
+        fitsAndCentred(text);
     }
     Press(VK_BACK);
-    field = list->renameField->GetRect();
-    EXPECT_LE(std::abs((field.left + field.right) - (label.left + label.right)), 1) << "after a backspace";
+    fitsAndCentred("a backspace");
     Press(VK_ESCAPE);
     EXPECT_EQ(Tree(), kStart);
 }
