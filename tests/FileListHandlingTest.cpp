@@ -226,6 +226,36 @@ TEST_F(FileListHandling, DroppedItemsTakeTheNearestFreeCells)
     EXPECT_EQ(GridFault(), "");
 }
 
+TEST_F(FileListHandling, ADropNearThePanesLowerEdgeStaysInView)
+{
+    // Thirty-three files: five full rows the pane shows whole, and a sixth it shows only in part.
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Folder Name=\"C:\">";
+    for (int i = 0; i < 33; ++i)
+        xml += "<File Name=\"f" + std::to_string(i) + ".txt\"/>";
+    xml += "</Folder>";
+    XmlDocument many = SafeXmlParser().ParseMemory(std::string_view(xml), L"many").document;
+    ASSERT_TRUE(many);
+    currentDocument = many.get();
+    auto* window2 = new IMFileViewDialog<XMLFileSystem>(window, 0, L"");
+    window2->SetRect(RECT{110, 10, 690, 590});
+    currentDocument = nullptr;
+    explorer->Hide();
+    list = window2->list;
+    Pass();
+    const int paneBottom = window2->listPane->Height();
+    ASSERT_LT(5 * 92, paneBottom);
+    ASSERT_GT(6 * 92, paneBottom) << "the sixth row is cut by the pane";
+
+    // Dropped where the sixth row's free cell lies, the file takes the one free cell in view: its own.
+    Click(IconOf(L"f0.txt"));
+    Drag(IconOf(L"f0.txt"), Screen(list, 4 * 92 + 46, paneBottom - 8));
+    EXPECT_EQ(GridFault(), "");
+    EXPECT_EQ(CellOf(L"f0.txt").x, 0);
+    EXPECT_EQ(CellOf(L"f0.txt").y, 0);
+    window2->Close();
+    Pass();
+}
+
 TEST_F(FileListHandling, RenameFieldStaysInThePaneCentredOnItsItemHoweverTextArrives)
 {
     // The first column's item: a long name typed in one go (as an input method or a paste brings it).

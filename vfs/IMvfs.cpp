@@ -492,17 +492,25 @@ void IMvfs<XMLFileSystem>::SettleSelection()
         return std::any_of(taken.begin(), taken.end(), [&](const POINT& c) { return c.x == column && c.y == row; });
     };
 
+    // The rows the pane shows whole: the list is moved up inside its pane by the scroll position.
+    int visibleFrom = 0, visibleTo = rows;
+    if (IMDialogBase<IMEmptyView>* pane = GetParent()) {
+        const int top = -GetRect().top;
+        visibleFrom = (top + cellHeight - 1) / cellHeight;
+        visibleTo = (top + pane->Height()) / cellHeight;
+    }
+
     RECT extent = GetSourceRect();
     for (unsigned index : selection) {
         FileEntry& entry = *entries[index];
         const RECT icon = entry.icon->GetRect();
         const int cx = (icon.left + icon.right) / 2, cy = (icon.top + icon.bottom) / 2;
-        // The nearest free cell, measured from the icon's centre to the centre of a cell's icon; a list too
-        // small to hold them all grows by rows.
+        // The nearest free cell among the rows `from` … `to` − 1, measured from the icon's centre to the
+        // centre of a cell's icon; false when they are all taken.
         int bestColumn = -1, bestRow = -1;
-        long long best = 0;
-        for (int grid = rows; bestColumn < 0; ++grid) {
-            for (int row = 0; row < grid; ++row) {
+        auto nearest = [&](int from, int to) {
+            long long best = 0;
+            for (int row = std::max(from, 0); row < to; ++row) {
                 for (int column = 0; column < columns; ++column) {
                     if (isTaken(column, row))
                         continue;
@@ -515,6 +523,12 @@ void IMvfs<XMLFileSystem>::SettleSelection()
                         bestRow = row;
                     }
                 }
+            }
+            return bestColumn >= 0;
+        };
+        // A cell the pane shows first, then any of the list's, and a list too small for them all grows by rows.
+        if (!nearest(visibleFrom, std::min(visibleTo, rows)) && !nearest(0, rows)) {
+            for (int grid = rows + 1; !nearest(grid - 1, grid); ++grid) {
             }
         }
         taken.push_back(POINT{bestColumn, bestRow});
