@@ -1,7 +1,9 @@
 // The file list as an unsteady child handles it, through real pointer and key events: a double click or a
 // drag on a selected name never turns into a rename, a press with no move before it reaches what now lies
 // under the pointer, dropped items settle in free cells of the grid, the rename field stays in the pane and
-// on its item however the text comes, keys typed into it are its own, and a drag shows its target folder.
+// on its item however the text comes, keys typed into it are its own, and a drag shows its target folder;
+// and the first task solved that way, with double clicks on selected folders, drags by the name and loose drops.
+#include "support/ExercisePlay.h"
 #include "support/FileListPlay.h"
 #include "support/HeadlessProgram.h"
 #include "support/InputPlay.h"
@@ -348,4 +350,63 @@ TEST_F(FileListHandling, TheFolderUnderADragLightsUp)
     EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{}} Музыка{Бабочка.jpg} Вертолет.wav Весна.txt Зима.jpg}");
     EXPECT_EQ(music.icon->GetColour(), icon);
     EXPECT_EQ(music.label->GetBackColour(), back);
+}
+
+class UnsteadyChild : public ExercisePlay {
+protected:
+    bool IconsApart()
+    {
+        const auto& entries = FileList()->entries;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            for (std::size_t j = i + 1; j < entries.size(); ++j)
+                if (Overlap(entries[i]->icon->GetRect(), entries[j]->icon->GetRect()))
+                    return false;
+        return true;
+    }
+};
+
+TEST_F(UnsteadyChild, SolvesTheFirstTaskByNamesDoubleClicksAndLooseDrops)
+{
+    Type("Мила");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    ASSERT_NE(Explorer(), nullptr);
+    MakeFolder("Времена года");
+    MakeFolder("Насекомые");
+    MakeFolder("Техника");
+
+    // A file let go on empty space, and one on another file: both lie in cells of their own.
+    Click(IconOf(L"Бабочка.jpg"));
+    Drag(LabelOf(L"Бабочка.jpg"), Background());
+    Click(IconOf(L"Сканер.tif"));
+    Drag(LabelOf(L"Сканер.tif"), IconOf(L"Трамвай.jpg"));
+    EXPECT_TRUE(IconsApart());
+
+    // Each new folder looked into with a double click on its selected name.
+    for (const std::wstring folder : {L"Времена года", L"Насекомые", L"Техника"}) {
+        Click(IconOf(folder));
+        DoubleClick(LabelOf(folder));
+        ASSERT_EQ(Folder(), L"C:\\" + folder);
+        EXPECT_EQ(FileList()->renameField, nullptr);
+        Up();
+    }
+
+    // The files dragged by their names onto the folders' names.
+    const std::pair<Names, std::wstring> groups[] = {
+        {{L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна.txt", L"Весна2.png", L"Времена года (Vivazodizo).mp3"},
+         L"Времена года"},
+        {{L"Бабочка.jpg", L"Кузнечик.jpg", L"Про кузнечика.txt"}, L"Насекомые"},
+        {{L"Вертолет.jpg", L"Вертолет.wav", L"Мониторы.jpg", L"Сканер.tif", L"Трамвай.jpg"}, L"Техника"},
+    };
+    for (const auto& [names, folder] : groups) {
+        SelectItems(names);
+        Drag(LabelOf(names.back()), LabelOf(folder));
+        EXPECT_EQ(FileList()->renameField, nullptr);
+        EXPECT_TRUE(IconsApart());
+    }
+    Pass();
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима2.gif Лето.jpg Осень.jpg Весна.txt Весна2.png Времена года "
+                      L"(Vivazodizo).mp3} Насекомые{Бабочка.jpg Кузнечик.jpg Про кузнечика.txt} "
+                      L"Техника{Вертолет.jpg Вертолет.wav Мониторы.jpg Сканер.tif Трамвай.jpg}}");
+    DoneAndPraise("unsteady-praise1");
 }
