@@ -129,6 +129,12 @@ void IMDialogBase<IMEmptyView>::UpdateHover(const IMMouseEvent& e)
 
 long IMDialogBase<IMEmptyView>::OnMouseButton(const IMMouseEvent& e)
 {
+    // The press goes to what lies under the pointer now, even if the child there came, or moved there,
+    // after the pointer's last move.
+    const RECT here = GetRect();
+    mouseX = e.x - here.left;
+    mouseY = e.y - here.top;
+    UpdateHover(IMMouseEvent(this, WM_MOUSEMOVE, e.wParam, mouseX, mouseY));
     IMControl::OnMouseButton(e);
     if (!hoverChild)
         return 0;
@@ -144,12 +150,22 @@ long IMDialogBase<IMEmptyView>::OnMouseButton(const IMMouseEvent& e)
     return 0;
 }
 
+long IMDialogBase<IMEmptyView>::OnMouseEnter(const IMMouseEvent& e)
+{
+    IMControl::OnMouseEnter(e);
+    const RECT r = GetRect();
+    mouseX = e.x - r.left;
+    mouseY = e.y - r.top;
+    hoverStale = true;
+    return 0;
+}
+
 long IMDialogBase<IMEmptyView>::OnMouseLeave(const IMMouseEvent& e)
 {
     IMControl::OnMouseLeave(e);
-    // The pointer is nowhere in here now: a child that redraws as it is left (a name losing its hover
-    // colour) re-tests the hover at this position, and the last one seen inside would find it again.
-    mouseX = mouseY = -0x8000;
+    // A re-test at the last position seen would find a child the pointer is no longer over.
+    mouseX = kNowhere;
+    mouseY = kNowhere;
     if (hoverChild) {
         IMControl* old = hoverChild;
         hoverChild = nullptr;
@@ -236,6 +252,18 @@ bool IMDialogBase<IMEmptyView>::IsDirty()
     return false;
 }
 
+bool IMDialogBase<IMEmptyView>::SetRect(const RECT& r)
+{
+    const RECT old = GetRect();
+    const bool same = IMViewControl<IMEmptyView>::SetRect(r);
+    if (!same && mouseX != kNowhere) {
+        mouseX -= r.left - old.left;
+        mouseY -= r.top - old.top;
+        hoverStale = true;
+    }
+    return same;
+}
+
 bool IMDialogBase<IMEmptyView>::HitTest(int x, int y)
 {
     if (hidden)
@@ -253,6 +281,7 @@ long IMDialogBase<IMEmptyView>::OnUpdate(const IMEvent& e)
     for (auto& [layer, vec] : pendingAdd) {
         auto& live = children[layer];
         live.insert(live.end(), vec.begin(), vec.end());
+        hoverStale = true;
     }
     pendingAdd.clear();
     Tick();
@@ -262,6 +291,11 @@ long IMDialogBase<IMEmptyView>::OnUpdate(const IMEvent& e)
         child->OnUpdate(e);
     }
     ProcessRemovals();
+    if (hoverStale) {
+        hoverStale = false;
+        if (mouseX != kNowhere)
+            UpdateHover(IMMouseEvent(this, WM_MOUSEMOVE, 0, mouseX, mouseY));
+    }
     return 0;
 }
 
@@ -305,6 +339,7 @@ void IMDialogBase<IMEmptyView>::ProcessRemovals()
         IMControl* child = pendingRemove.back();
         pendingRemove.pop_back();
         if (RemoveFrom(children, child)) {
+            hoverStale = true;
             if (hoverChild == child)
                 hoverChild = nullptr;
             if (focusChild == child)

@@ -26,6 +26,9 @@ public:
     long OnMouseMove(const IMMouseEvent& e) override;
     long OnMouseButton(const IMMouseEvent& e) override;
     long OnMouseLeave(const IMMouseEvent& e) override;
+    // The pointer is inside from now on, at the entering position, and what it is over is found at the next
+    // update pass even if it never moves.
+    long OnMouseEnter(const IMMouseEvent& e) override;
     long OnKeyboard(const IMKeyboardEvent& e) override;
     long OnPaint(const IMEvent& e) override;
     long OnUpdate(const IMEvent& e) override;
@@ -35,6 +38,8 @@ public:
     bool IsDirty() override;
     bool HitTest(int x, int y) override;
     using IMViewControl<IMEmptyView>::HitTest;
+    // A container moved under a still pointer keeps the pointer where it is on screen.
+    bool SetRect(const RECT& r) override;
 
     // Factories of the ready-made controls; the new child becomes live at this container's next update.
     IMStaticPictureBase<IMTextureView>* CreatePicture(int x, int y, const std::wstring& texture, int layer = 0,
@@ -80,9 +85,13 @@ protected:
     std::vector<IMControl*> pendingRemove;
     IMControl* hoverChild = nullptr;
     IMControl* focusChild = nullptr;
-    // Before the first move the pointer is nowhere, so a re-test finds no child.
-    int mouseX = -0x8000;
-    int mouseY = -0x8000;
+    // Before the first move, and once it has left, the pointer is nowhere, so a re-test finds no child.
+    static constexpr int kNowhere = -0x8000;
+    int mouseX = kNowhere;
+    int mouseY = kNowhere;
+    // Something may now lie under a pointer that has not moved: children came or went, the container moved,
+    // or the pointer entered it; the update pass finds the hover child again.
+    bool hoverStale = false;
 };
 
 using IMDialog = IMDialogBase<IMEmptyView>;

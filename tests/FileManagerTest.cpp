@@ -435,9 +435,11 @@ TEST_F(FileManager, RenameInPlace)
         EXPECT_FALSE(Item(L"Зима.jpg").label->IsHidden());
     }
 
-    // A click on a selected label opens the field too; a name with "\" moves into an existing folder.
+    // A click on a selected label opens the field too, once no double click can follow; a name with "\"
+    // moves into an existing folder.
     Click(IconOf(L"Бабочка.jpg"));
     Click(LabelOf(L"Бабочка.jpg"));
+    RunFor(static_cast<int>(GetDoubleClickTime()) + 1, 50);
     ASSERT_NE(list->renameField, nullptr);
     TypeName("Музыка\\Бабочка.jpg");
     Click(Background());

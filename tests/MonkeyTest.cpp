@@ -2,8 +2,9 @@
 // clicks, drags, wheel turns, the hot keys and typed Cyrillic, over the whole program. After every event the
 // program still runs (or has ended by one of its own exits, and is started again), the running task's drive
 // is still a tree of folders and files under "C:" holding no file that was neither in the start tree nor
-// copied from one, no control pointer of the program names a control that has gone, and the last row of
-// each file list can be scrolled into view.
+// copied from one, no control pointer of the program names a control that has gone, the last row of each
+// file list can be scrolled into view, and no item's icon in the file list lies over another's once a drop
+// is over.
 #include "support/ExercisePlay.h"
 #include "support/ProgramInvariants.h"
 

@@ -5,6 +5,7 @@
 #include "gui/IMBuiltInTexture.h"
 #include "gui/IMEditBar.h"
 #include "gui/IMMenu.h"
+#include "gui/IMRootControl.h"
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ IMvfs<XMLFileSystem>::IMvfs(IMDialogBase<IMEmptyView>* parent_, int layer, std::
 
 IMvfs<XMLFileSystem>::~IMvfs()
 {
+    DisarmRename();
     sigPathChanged.disconnect_all_slots();
     sigContentsChanged.disconnect_all_slots();
     sigExtentChanged.disconnect_all_slots();
@@ -64,6 +66,8 @@ long IMvfs<XMLFileSystem>::Rebuild()
     // Finishing a rename first: its commit looks the item up by the label that is about to go.
     if (IMControl* focus = FocusChild())
         focus->SetFocus(false);
+    DisarmRename();
+    dropTarget = nullptr;
     selection.clear();
     for (const auto& entry : entries) {
         Detach(entry->icon);
@@ -223,7 +227,8 @@ std::wstring IMvfs<XMLFileSystem>::NameOf(unsigned index) const { return entries
 
 long IMvfs<XMLFileSystem>::OnListKey(const IMKeyboardEvent& e)
 {
-    if (static_cast<UINT>(e.type) != WM_KEYDOWN)
+    // Keys typed into the rename field are the field's: Ctrl+A there selects no files.
+    if (static_cast<UINT>(e.type) != WM_KEYDOWN || Renaming())
         return 0;
     const UINT key = e.wParam;
     const bool ctrl = GetAsyncKeyState(static_cast<int>(VK_CONTROL)) < 0;
@@ -243,6 +248,22 @@ long IMvfs<XMLFileSystem>::OnListKey(const IMKeyboardEvent& e)
 // ---------------------------------------------------------------------------------------------
 // Mouse
 
+int IMvfs<XMLFileSystem>::ItemUnderPointer(bool* onLabel) const
+{
+    IMControl* hover = HoverChild();
+    if (!hover)
+        return -1;
+    for (unsigned i = 0; i < entries.size(); ++i) {
+        const bool label = hover == entries[i]->label;
+        if (label || hover == entries[i]->icon) {
+            if (onLabel)
+                *onLabel = label;
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
 {
     if (readOnly)
@@ -252,6 +273,12 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     const bool ctrl = (e.wParam & MK_CONTROL) != 0;
     const bool down = IsDown(m);
     const bool up = IsUp(m);
+
+    // An armed rename survives only its own release; any other press, a double click's second press
+    // included, or the pointer leaving, takes it back. The wheel leaves it alone.
+    const int armed = renameArmed;
+    if (m != WM_MOUSEWHEEL)
+        DisarmRename();
 
     // Any press or release outside the rename field, but the first button's release, ends the rename.
     if (IMControl* focus = FocusChild(); focus && m != WM_LBUTTONUP && !focus->HitTest(p.x, p.y))
@@ -263,27 +290,19 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     if (dropMenu) {
         if (dropMenu->HitTest(p.x, p.y))
             return 0;
+        // Dismissed without a choice, the dragged items stay, in free cells of their own.
+        if (!dropMenu->IsHidden())
+            SettleSelection();
         dropMenu->Close();
         dropMenu = nullptr;
     }
 
-    bool onItem = false, hitSelected = false, renameStarted = false;
-    unsigned hit = 0;
-    if (IMControl* hover = HoverChild()) {
-        for (unsigned i = 0; i < entries.size(); ++i) {
-            const bool onLabel = hover == entries[i]->label;
-            if (!onLabel && hover != entries[i]->icon)
-                continue;
-            onItem = true;
-            hit = i;
-            hitSelected = IsSelected(i);
-            if (onLabel && hitSelected && m == WM_LBUTTONDOWN) {
-                StartRename(hit);
-                renameStarted = true;
-            }
-            break;
-        }
-    }
+    bool onLabel = false;
+    const int under = ItemUnderPointer(&onLabel);
+    const bool onItem = under >= 0;
+    const unsigned hit = onItem ? static_cast<unsigned>(under) : 0;
+    const bool hitSelected = onItem && IsSelected(hit);
+    const bool armsRename = onItem && onLabel && hitSelected && m == WM_LBUTTONDOWN;
 
     if (dragStartConnection.connected())
         dragStartConnection.disconnect();
@@ -292,14 +311,17 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
         dragStartConnection = ConnectMouseMove(boost::bind(&IMvfs::OnDragStart, this, _1));
     }
 
-    const bool hitFolder = onItem && entries[hit]->isFolder;
     if (dragConnection.connected() && up) {
         dragConnection.disconnect();
-        if (m == WM_LBUTTONUP && hitFolder)
-            MoveSelectionTo(JoinPath(currentPath, NameOf(hit)));
-        if (m == WM_RBUTTONUP && hitFolder) {
+        ShowDropTarget(-1);
+        const int target = DropTargetAt(p);
+        const bool onFolder = target >= 0 && entries[static_cast<std::size_t>(target)]->isFolder;
+        const std::wstring folder = onFolder ? JoinPath(currentPath, NameOf(static_cast<unsigned>(target))) : L"";
+        if (m == WM_LBUTTONUP && onFolder)
+            MoveSelectionTo(folder);
+        if (m == WM_RBUTTONUP && onFolder) {
             // The dragged items stay where they were dropped until the menu is answered.
-            ShowDropMenu(p, JoinPath(currentPath, NameOf(hit)));
+            ShowDropMenu(p, folder);
             return 0;
         }
         for (unsigned index : selection) {
@@ -307,6 +329,7 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
             SetChildLayer(entries[index]->icon, 0);
             SetChildLayer(entries[index]->label, 0);
         }
+        SettleSelection();
     } else if (bandConnection.connected() && up) {
         bandTouched.clear();
         bandConnection.disconnect();
@@ -318,8 +341,9 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
         bandRect->SetRect(RECT{p.x, p.y, p.x, p.y});
         bandRect->Show();
         bandConnection = ConnectMouseMove(boost::bind(&IMvfs::OnBandMove, this, _1));
-    } else if (renameStarted) {
-        ClearSelection();
+    } else if (armsRename) {
+        // The press keeps the selection, so that it can still be dragged or double-clicked.
+        renameArmed = static_cast<int>(hit);
     } else if (ctrl) {
         if (down) {
             if (hitSelected)
@@ -333,8 +357,40 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
             Select(hit);
     }
 
+    // Released where it was pressed: the rename starts when the double-click time is over.
+    if (m == WM_LBUTTONUP && armed >= 0 && onItem && static_cast<int>(hit) == armed) {
+        if (IMRootControl* root = Root()) {
+            renameArmed = armed;
+            renameTimer = root->AddTimer(GetDoubleClickTime());
+            root->ConnectTimer(renameTimer, boost::bind(&IMvfs::OnRenameTimer, this));
+        }
+    }
+
     if (m == WM_RBUTTONUP)
         ShowContextMenu(p, onItem);
+    return 0;
+}
+
+void IMvfs<XMLFileSystem>::DisarmRename()
+{
+    renameArmed = -1;
+    if (renameTimer) {
+        if (IMRootControl* root = Root())
+            root->RemoveTimer(renameTimer);
+        renameTimer = 0;
+    }
+}
+
+long IMvfs<XMLFileSystem>::OnRenameTimer()
+{
+    const int index = renameArmed;
+    DisarmRename();
+    // F2 or a menu may have opened a field meanwhile; the mouse path that starts a rename clears the
+    // selection.
+    if (index < 0 || readOnly || renameField || static_cast<std::size_t>(index) >= entries.size())
+        return 0;
+    StartRename(static_cast<unsigned>(index));
+    ClearSelection();
     return 0;
 }
 
@@ -368,6 +424,8 @@ long IMvfs<XMLFileSystem>::OnBandMove(const IMMouseEvent& e)
 
 long IMvfs<XMLFileSystem>::OnDragStart(const IMMouseEvent&)
 {
+    // A drag by the name of a selected item moves it; it does not rename it.
+    DisarmRename();
     // Dimmed icons let the pointer through, so the item below them is the one a release targets.
     for (unsigned index : selection) {
         SetLook(index, kDimmed);
@@ -390,6 +448,122 @@ long IMvfs<XMLFileSystem>::OnDragMove(const IMMouseEvent& e)
     }
     dragLast = p;
     return 0;
+}
+
+long IMvfs<XMLFileSystem>::OnMouseMove(const IMMouseEvent& e)
+{
+    IMDialogBase<IMEmptyView>::OnMouseMove(e);
+    if (dragConnection.connected()) {
+        const int under = DropTargetAt(Local(e));
+        ShowDropTarget(under >= 0 && entries[static_cast<std::size_t>(under)]->isFolder ? under : -1);
+    }
+    return 0;
+}
+
+int IMvfs<XMLFileSystem>::DropTargetAt(POINT p)
+{
+    // The dragged items are the selected ones; they lie under the pointer and never receive themselves.
+    for (unsigned i = 0; i < entries.size(); ++i) {
+        if (!IsSelected(i) && (entries[i]->label->HitTest(p.x, p.y) || entries[i]->icon->HitTest(p.x, p.y)))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void IMvfs<XMLFileSystem>::ShowDropTarget(int index)
+{
+    FileEntry* target = index >= 0 ? entries[static_cast<std::size_t>(index)].get() : nullptr;
+    if (target == dropTarget)
+        return;
+    if (dropTarget) {
+        // The entry may have gone meanwhile (a rebuild drops the record, a move removes the entry).
+        const bool listed = std::any_of(entries.begin(), entries.end(),
+                                        [this](const auto& entry) { return entry.get() == dropTarget; });
+        if (listed) {
+            dropTarget->icon->SetColour(dropTargetLook.icon);
+            dropTarget->label->SetTextColour(dropTargetLook.text);
+            dropTarget->label->SetBackColour(dropTargetLook.back);
+        }
+    }
+    dropTarget = target;
+    if (target) {
+        dropTargetLook = Look{target->icon->GetColour(), target->label->GetTextColour(),
+                              target->label->GetBackColour()};
+        SetLook(static_cast<unsigned>(index), kDropTarget);
+    }
+}
+
+void IMvfs<XMLFileSystem>::SettleSelection()
+{
+    const int W = Width();
+    // As many columns as the layout fills: it keeps one cell's width free at the right of every row.
+    int columns = 1;
+    while ((columns + 1) * cellWidth < W)
+        ++columns;
+    int rows = std::max(1, std::max(Height(), static_cast<int>(GetSourceRect().bottom)) / cellHeight);
+
+    auto cellOf = [this](const FileEntry& entry) {
+        const RECT r = entry.icon->GetRect();
+        return POINT{((r.left + r.right) / 2) / cellWidth, ((r.top + r.bottom) / 2) / cellHeight};
+    };
+    std::vector<POINT> taken;
+    for (unsigned i = 0; i < entries.size(); ++i) {
+        if (!IsSelected(i)) {
+            taken.push_back(cellOf(*entries[i]));
+            rows = std::max(rows, static_cast<int>(taken.back().y) + 1);
+        }
+    }
+    auto isTaken = [&taken](int column, int row) {
+        return std::any_of(taken.begin(), taken.end(), [&](const POINT& c) { return c.x == column && c.y == row; });
+    };
+
+    // The rows the pane shows whole: the list is moved up inside its pane by the scroll position.
+    int visibleFrom = 0, visibleTo = rows;
+    if (IMDialogBase<IMEmptyView>* pane = GetParent()) {
+        const int top = -GetRect().top;
+        visibleFrom = (top + cellHeight - 1) / cellHeight;
+        visibleTo = (top + pane->Height()) / cellHeight;
+    }
+
+    RECT extent = GetSourceRect();
+    for (unsigned index : selection) {
+        FileEntry& entry = *entries[index];
+        const RECT icon = entry.icon->GetRect();
+        const int cx = (icon.left + icon.right) / 2, cy = (icon.top + icon.bottom) / 2;
+        // The nearest free cell among the rows `from` … `to` − 1, measured from the icon's centre to the
+        // centre of a cell's icon; false when they are all taken.
+        int bestColumn = -1, bestRow = -1;
+        auto nearest = [&](int from, int to) {
+            long long best = 0;
+            for (int row = std::max(from, 0); row < to; ++row) {
+                for (int column = 0; column < columns; ++column) {
+                    if (isTaken(column, row))
+                        continue;
+                    const long long dx = column * cellWidth + cellWidth / 2 - cx;
+                    const long long dy = row * cellHeight + entry.icon->Height() / 2 - cy;
+                    const long long d = dx * dx + dy * dy;
+                    if (bestColumn < 0 || d < best) {
+                        best = d;
+                        bestColumn = column;
+                        bestRow = row;
+                    }
+                }
+            }
+            return bestColumn >= 0;
+        };
+        // A cell the pane shows first, then any of the list's, and a list too small for them all grows by rows.
+        if (!nearest(visibleFrom, std::min(visibleTo, rows)) && !nearest(0, rows)) {
+            for (int grid = rows + 1; !nearest(grid - 1, grid); ++grid) {
+            }
+        }
+        taken.push_back(POINT{bestColumn, bestRow});
+        const int x = bestColumn * cellWidth, y = bestRow * cellHeight;
+        entry.icon->MoveTo(x + cellWidth / 2 - entry.icon->Width() / 2, y);
+        entry.label->MoveTo(x + cellWidth / 2 - entry.label->Width() / 2, y + entry.icon->Height());
+        extent.right = std::max<LONG>(extent.right, x + cellWidth);
+        extent.bottom = std::max<LONG>(extent.bottom, y + cellHeight);
+    }
+    SetSourceRect(extent);
 }
 
 void IMvfs<XMLFileSystem>::PutBack(unsigned index)

@@ -41,6 +41,8 @@ public:
     void SetSourceRect(const RECT& r) override;
     // Closes a rename field that has committed.
     void Tick() override;
+    // While a drag runs, the folder under the pointer shows that it would take the items.
+    long OnMouseMove(const IMMouseEvent& e) override;
     // Places the items in 92 × 92 cells filling rows left to right, one cell's width kept free at the right,
     // and keeps the extent as the list's source rectangle.
     void Layout();
@@ -70,6 +72,8 @@ public:
     static constexpr Look kSelected{0xFF8080FF, 0xFF000000, 0xFF8080FF};
     static constexpr Look kUnselected{0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
     static constexpr Look kDimmed{0x808080FF, 0x80000000, 0x808080FF};
+    // The folder a drag would drop into, lit up as a selected item is.
+    static constexpr Look kDropTarget = kSelected;
 
     // State.
     int clipboardIsCopy = 0;
@@ -99,6 +103,14 @@ public:
     IMEditBar* renameField = nullptr;
     // A committed rename field waiting for the next tick to be closed.
     IMEditBar* closingField = nullptr;
+    // The item whose rename a press on its selected label armed, or -1. The rename waits for the release
+    // without a drag and then for the double-click time, so that a double click opens and a drag moves.
+    int renameArmed = -1;
+    // The root timer that starts the armed rename once the double-click time is over, or 0.
+    int renameTimer = 0;
+    // The folder under the pointer during a drag, with the look it had before it was lit up.
+    FileEntry* dropTarget = nullptr;
+    Look dropTargetLook{};
 
 private:
     // Input.
@@ -110,6 +122,18 @@ private:
     long OnRenameKey(unsigned index, const IMKeyboardEvent& e);
     long CommitRename(unsigned index, const IMEvent& e);
     long OpenFolder(const std::wstring& folder, IMControl* label);
+    // The item whose icon or label is the hover child (the label first), or -1.
+    int ItemUnderPointer(bool* onLabel = nullptr) const;
+    // The item a drag released at `p` would drop onto: one under the pointer that is not being dragged
+    // (a dragged name lies under the pointer all the way), or -1.
+    int DropTargetAt(POINT p);
+    // Forgets an armed rename and its timer.
+    void DisarmRename();
+    long OnRenameTimer();
+    // Lights up `index` as the drop target (-1: none), giving the last one its own look back.
+    void ShowDropTarget(int index);
+    // Moves the selected items that lie off the grid or on another item into the nearest free cells.
+    void SettleSelection();
 
     // Pop-up menus.
     void BuildContextMenu();
@@ -134,7 +158,11 @@ private:
     void RemoveFromDisplay(std::size_t position);
     // Moves item `index` back by the distance of the last drag and gives it the selected look.
     void PutBack(unsigned index);
-    void CentreRenameField(unsigned index);
+    // Sizes the rename field to its text, at most the list's width, centred on the item's label and kept
+    // inside the list.
+    long CentreRenameField(unsigned index);
+    // The rename field, if it is open, has the keys to itself.
+    bool Renaming() const { return renameField != nullptr; }
     // The extent shrunk to the cells of the items still shown, without moving any of them.
     void FitExtentToItems();
 };

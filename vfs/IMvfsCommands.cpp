@@ -62,6 +62,8 @@ long IMvfs<XMLFileSystem>::Paste()
 
 void IMvfs<XMLFileSystem>::RemoveFromDisplay(std::size_t position)
 {
+    // The items after it are renumbered, so an armed rename could name another item.
+    DisarmRename();
     const unsigned index = selection[position];
     Detach(entries[index]->icon);
     Detach(entries[index]->label);
@@ -115,15 +117,29 @@ long IMvfs<XMLFileSystem>::StartRename(unsigned index)
     renameField->SetFocus(true);
     renameField->ConnectFocusLost(boost::bind(&IMvfs::CommitRename, this, index, _1));
     renameField->ConnectKey(boost::bind(&IMvfs::OnRenameKey, this, index, _1));
+    // After the edit has taken the character, however it came (a key, an input method, a paste), and
+    // after the field has scrolled to its caret.
+    renameField->edit->ConnectKey(boost::bind(&IMvfs::CentreRenameField, this, index));
     return 0;
 }
 
-void IMvfs<XMLFileSystem>::CentreRenameField(unsigned index)
+long IMvfs<XMLFileSystem>::CentreRenameField(unsigned index)
 {
-    renameField->SetRect(renameField->GetSourceRect());
+    if (!renameField || index >= entries.size())
+        return 0;
+    RECT r = renameField->GetSourceRect();
+    const int W = Width();
+    // Wider than the list, the field scrolls its text instead of spilling out of the pane.
+    if (W > 0 && r.right - r.left > W)
+        r.right = r.left + W;
+    renameField->SetRect(r);
+    renameField->ScrollToCaret();
     const RECT l = entries[index]->label->GetRect();
     const int labelWidth = l.right - l.left;
-    renameField->MoveTo(l.left - (renameField->Width() - labelWidth) / 2, l.top);
+    int x = l.left - (renameField->Width() - labelWidth) / 2;
+    x = std::max(0, std::min(x, W - renameField->Width()));
+    renameField->MoveTo(x, l.top);
+    return 0;
 }
 
 long IMvfs<XMLFileSystem>::OnRenameKey(unsigned index, const IMKeyboardEvent& e)
@@ -136,8 +152,6 @@ long IMvfs<XMLFileSystem>::OnRenameKey(unsigned index, const IMKeyboardEvent& e)
     } else if (m == WM_KEYDOWN && e.wParam == VK_ESCAPE) {
         renameField->SetText(NameOf(index));
         renameField->SetFocus(false);
-    } else if (index < entries.size()) {
-        CentreRenameField(index);
     }
     return 0;
 }
@@ -208,6 +222,7 @@ long IMvfs<XMLFileSystem>::MoveSelectionTo(const std::wstring& folder)
         PutBack(selection[position]);
         ++position;
     }
+    SettleSelection();
     return 0;
 }
 
@@ -221,5 +236,6 @@ long IMvfs<XMLFileSystem>::CopySelectionTo(const std::wstring& folder)
             CopyItem(to, from);
         PutBack(index);
     }
+    SettleSelection();
     return 0;
 }

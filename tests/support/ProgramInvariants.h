@@ -1,7 +1,8 @@
 // What must hold between any two events of a running program, whatever the child did: the task's drive is a
 // tree of folders and files under "C:" whose every file was in the start tree or is a copy of one, and every
-// control pointer the program keeps names a control that is still in the control tree. Each check gives an
-// empty string or a sentence saying what went wrong.
+// control pointer the program keeps names a control that is still in the control tree, and no two items of a
+// file list lie one over the other but while they are being dragged. Each check gives an empty string or a
+// sentence saying what went wrong.
 #pragma once
 
 #include "exercise/App.h"
@@ -161,6 +162,12 @@ private:
         return "";
     }
 
+    static bool Overlaps(const RECT& a, const RECT& b)
+    {
+        return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+               std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+    }
+
     static std::string FileList(IMvfs<XMLFileSystem>* list)
     {
         for (const auto& entry : list->entries) {
@@ -178,6 +185,15 @@ private:
         for (const auto& entry : list->entries)
             if (!list->FindItem(list->JoinPath(list->GetPath(), entry->label->GetText())))
                 return "the file list shows an item that is not in its folder";
+        // Dropped items settle in cells of their own: only a drag under way, or a drop menu still asking where
+        // they go, leaves items lying over others.
+        if (!list->dragConnection.connected() && !(list->dropMenu && !list->dropMenu->IsHidden())) {
+            const auto& entries = list->entries;
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                for (std::size_t j = i + 1; j < entries.size(); ++j)
+                    if (Overlaps(entries[i]->icon->GetRect(), entries[j]->icon->GetRect()))
+                        return "an item's icon lies over another's";
+        }
         const std::pair<IMControl*, const char*> parts[] = {{list->renameField, "the rename field"},
                                                             {list->closingField, "the closing rename field"},
                                                             {list->contextMenu, "the context menu"},
