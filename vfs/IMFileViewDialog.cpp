@@ -97,18 +97,20 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
     pasteButton->ConnectClick(boost::bind(&IMvfs<XMLFileSystem>::Paste, list));
 
     using List = IMvfs<XMLFileSystem>;
-    fileMenu = new IMMenu(this, L"File", 0);
+    // The menus live at the top of the tree, above the task's note.
+    fileMenu = new IMMenu(IMMenu::PopupHost(this), L"File", IMMenu::kPopupLayer);
     AddRow(fileMenu, L"Создать Папку", L"MenuIconCreateFolder", list, &List::NewFolder);
     AddRow(fileMenu, L"Переименовать (F2)", L"MenuIconRename", list, &List::Rename);
-    editMenu = new IMMenu(this, L"Edit", 0);
+    editMenu = new IMMenu(IMMenu::PopupHost(this), L"Edit", IMMenu::kPopupLayer);
     AddRow(editMenu, L"Вырезать (Ctrl X)", L"MenuIconCut", list, &List::Cut);
     AddRow(editMenu, L"Копировать (Ctrl C)", L"MenuIconCopy", list, &List::Copy);
     AddRow(editMenu, L"Вставить (Ctrl V)", L"MenuIconPaste", list, &List::Paste);
     AddRow(editMenu, L"Выделить все (Ctrl A)", nullptr, list, &List::SelectAll);
     for (auto [menu, label] : {std::pair{fileMenu, fileLabel}, std::pair{editMenu, editLabel}}) {
         menu->SetRect(menu->GetSourceRect());
-        menu->MoveTo(label->GetRect().left, label->GetRect().bottom);
-        label->ConnectClick([menu = menu](const IMMouseEvent&) {
+        // Placed when it opens: the window is moved into place only after it is built.
+        label->ConnectClick([this, menu = menu, label = label](const IMMouseEvent&) {
+            menu->PlaceAt(this, POINT{label->GetRect().left, label->GetRect().bottom});
             menu->Show();
             return 0L;
         });
@@ -116,6 +118,7 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
     }
 
     ConnectClick(boost::bind(&IMFileViewDialog::OnWindowClick, this, _1));
+    ConnectKey(boost::bind(&IMFileViewDialog::OnWindowKey, this, _1));
 }
 
 // The button registrations go with their holders; the buttons keep their own references until deleted.
@@ -211,8 +214,27 @@ long IMFileViewDialog<XMLFileSystem>::OnWindowClick(const IMMouseEvent& e)
     const RECT r = GetRect();
     const int x = e.x - r.left, y = e.y - r.top;
     for (auto [menu, label] : {std::pair{fileMenu, fileLabel}, std::pair{editMenu, editLabel}}) {
-        if (!menu->HitTest(x, y) && !label->HitTest(x, y) && !menu->IsHidden())
+        if (!menu->Covers(this, POINT{x, y}) && !label->HitTest(x, y) && !menu->IsHidden())
             menu->Hide();
     }
+    return 0;
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnClose(const IMEvent& e)
+{
+    // The menus are not the window's children, so they go with it explicitly.
+    for (IMMenu* menu : {fileMenu, editMenu})
+        if (menu && menu->GetParent() != this)
+            menu->Close();
+    fileMenu = nullptr;
+    editMenu = nullptr;
+    return IMDialogBase<IMEmptyView>::OnClose(e);
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnWindowKey(const IMKeyboardEvent& e)
+{
+    // The tree has no keys of its own: while it holds the focus, the list's hot keys still work.
+    if (FocusChild() == treePane && list)
+        list->OnKeyboard(e);
     return 0;
 }

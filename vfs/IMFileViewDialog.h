@@ -34,6 +34,8 @@ public:
 
     // The container's rectangle, then background, frame, address field, scroll bar and panes laid out.
     bool SetRect(const RECT& r) override;
+    // Closes the window's menus with it.
+    long OnClose(const IMEvent& e) override;
     long LayoutPanes();
     long ToggleFolders();
 
@@ -64,6 +66,7 @@ public:
 private:
     long OnAddressKey(const IMKeyboardEvent& e);
     long OnWindowClick(const IMMouseEvent& e);
+    long OnWindowKey(const IMKeyboardEvent& e);
     IMButton* MakeButton(const std::wstring& name, int x, int y);
 
     // One registration of each of the 24 toolbar looks, held as long as the window.

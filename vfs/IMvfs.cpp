@@ -228,15 +228,19 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     const bool down = IsDown(m);
     const bool up = IsUp(m);
 
+    // The pointer going from the list onto one of its menus keeps the menu.
+    if (m == static_cast<UINT>(EV_MOUSE_LEAVE) && (contextMenu->Covers(this, p) || (dropMenu && dropMenu->Covers(this, p))))
+        return 0;
+
     // Any press or release outside the rename field, but the first button's release, ends the rename.
     if (IMControl* focus = FocusChild(); focus && m != WM_LBUTTONUP && !focus->HitTest(p.x, p.y))
         focus->SetFocus(false);
 
-    if (contextMenu->HitTest(p.x, p.y))
+    if (contextMenu->Covers(this, p))
         return 0;
     HideContextMenu();
     if (dropMenu) {
-        if (dropMenu->HitTest(p.x, p.y))
+        if (dropMenu->Covers(this, p))
             return 0;
         dropMenu->Close();
         dropMenu = nullptr;
