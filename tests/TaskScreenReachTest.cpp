@@ -186,3 +186,21 @@ TEST_F(TaskScreenReach, AWrongDoneFlashesTheExampleButton)
     EXPECT_EQ(Cloud(), nullptr);
     EXPECT_NE(TaskScreen(), nullptr);
 }
+
+TEST_F(TaskScreenReach, TheWindowsMenuGoesAwayOnAPressOutsideTheWindow)
+{
+    ToTheFirstTask();
+    Click(Explorer()->fileLabel);
+    ASSERT_FALSE(Explorer()->fileMenu->IsHidden());
+    Click(Button(L"107"));
+    EXPECT_TRUE(Explorer()->fileMenu->IsHidden()) << "it does not float over the example or the praise";
+
+    // The example window's menu goes when the window is put away.
+    auto* example = Find<IMFileViewDialog<XMLFileSystem>>([](IMFileViewDialog<XMLFileSystem>* w) { return w->list->readOnly; });
+    ASSERT_NE(example, nullptr);
+    Click(POINT{610, 200});   // the strip the working window leaves free: the example comes to the front
+    Click(example->fileLabel);
+    ASSERT_FALSE(example->fileMenu->IsHidden());
+    example->Hide();
+    EXPECT_TRUE(example->fileMenu->IsHidden());
+}

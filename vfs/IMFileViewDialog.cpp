@@ -119,6 +119,16 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
 
     ConnectClick(boost::bind(&IMFileViewDialog::OnWindowClick, this, _1));
     ConnectKey(boost::bind(&IMFileViewDialog::OnWindowKey, this, _1));
+    // The menus lie outside the window, so a press anywhere else on screen, or the window going out of sight,
+    // puts them away too.
+    if (IMDialogBase<IMEmptyView>* host = IMMenu::PopupHost(this); host != this)
+        host->ConnectMouseButton(boost::bind(&IMFileViewDialog::OnPressOutside, this, _1));
+    ConnectHidden([this](const IMEvent&) {
+        for (IMMenu* menu : {fileMenu, editMenu})
+            if (menu && !menu->IsHidden())
+                menu->Hide();
+        return 0L;
+    });
 }
 
 // The button registrations go with their holders; the buttons keep their own references until deleted.
@@ -229,6 +239,25 @@ long IMFileViewDialog<XMLFileSystem>::OnClose(const IMEvent& e)
     fileMenu = nullptr;
     editMenu = nullptr;
     return IMDialogBase<IMEmptyView>::OnClose(e);
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnPressOutside(const IMMouseEvent& e)
+{
+    const auto m = static_cast<UINT>(e.type);
+    if (m != WM_LBUTTONDOWN && m != WM_RBUTTONDOWN)
+        return 0;
+    // The host fires its own signal with the press in its parent's space; a press inside the window is the
+    // window's own business (a press on a label must leave its menu to open).
+    IMDialogBase<IMEmptyView>* host = IMMenu::PopupHost(this);
+    const RECT h = host->GetRect();
+    const POINT hostOrigin = IMMenu::OriginOf(host), origin = IMMenu::OriginOf(this);
+    const POINT own{e.x - h.left + hostOrigin.x - origin.x, e.y - h.top + hostOrigin.y - origin.y};
+    if (own.x >= 0 && own.y >= 0 && own.x < Width() && own.y < Height() && !IsHidden())
+        return 0;
+    for (IMMenu* menu : {fileMenu, editMenu})
+        if (menu && !menu->IsHidden() && !menu->Covers(this, own))
+            menu->Hide();
+    return 0;
 }
 
 long IMFileViewDialog<XMLFileSystem>::OnWindowKey(const IMKeyboardEvent& e)

@@ -67,6 +67,7 @@ private:
     long OnAddressKey(const IMKeyboardEvent& e);
     long OnWindowClick(const IMMouseEvent& e);
     long OnWindowKey(const IMKeyboardEvent& e);
+    long OnPressOutside(const IMMouseEvent& e);
     IMButton* MakeButton(const std::wstring& name, int x, int y);
 
     // One registration of each of the 24 toolbar looks, held as long as the window.
