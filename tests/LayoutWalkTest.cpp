@@ -95,7 +95,7 @@ protected:
                     return entry->label->GetText();
             return L"";
         };
-        for (int n = 0; n < 2 * columns && made.size() < static_cast<std::size_t>(2 * columns); ++n) {
+        for (int n = 0; n < 2 * columns; ++n) {
             bool all = true;
             for (int c = 0; c < columns; ++c)
                 all = all && !folderIn(c).empty();

@@ -26,7 +26,10 @@ protected:
         return LayoutCheck::Inside(r, RECT{0, 0, 800, 600}) && v.left == r.left && v.top == r.top &&
             v.right == r.right && v.bottom == r.bottom;
     }
-    static bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+    static bool Contains(const RECT& r, POINT p)
+    {
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    }
     POINT RowOf(IMMenu* menu, const std::wstring& caption)
     {
         for (const auto& item : menu->items)
@@ -196,7 +199,8 @@ TEST_F(TaskScreenReach, TheWindowsMenuGoesAwayOnAPressOutsideTheWindow)
     EXPECT_TRUE(Explorer()->fileMenu->IsHidden()) << "it does not float over the example or the praise";
 
     // The example window's menu goes when the window is put away.
-    auto* example = Find<IMFileViewDialog<XMLFileSystem>>([](IMFileViewDialog<XMLFileSystem>* w) { return w->list->readOnly; });
+    auto* example =
+        Find<IMFileViewDialog<XMLFileSystem>>([](IMFileViewDialog<XMLFileSystem>* w) { return w->list->readOnly; });
     ASSERT_NE(example, nullptr);
     Click(POINT{610, 200});   // the strip the working window leaves free: the example comes to the front
     Click(example->fileLabel);

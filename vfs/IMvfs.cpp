@@ -229,7 +229,8 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     const bool up = IsUp(m);
 
     // The pointer going from the list onto one of its menus keeps the menu.
-    if (m == static_cast<UINT>(EV_MOUSE_LEAVE) && (contextMenu->Covers(this, p) || (dropMenu && dropMenu->Covers(this, p))))
+    const bool onMenu = contextMenu->Covers(this, p) || (dropMenu && dropMenu->Covers(this, p));
+    if (m == static_cast<UINT>(EV_MOUSE_LEAVE) && onMenu)
         return 0;
 
     // Any press or release outside the rename field, but the first button's release, ends the rename.

@@ -1,7 +1,8 @@
 // What a golden image cannot see, read from the control tree of the screen as it stands: a text cut by its
-// own box or by a container above it (a scrolled container and an edit field aside, whose texts are meant
-// to run out of sight), a text lying partly over a picture of the same layer that is not its backdrop, and a menu or panel
-// that crosses the window's edge or is cut by a container. Each fault is one sentence naming the control.
+// own box or by a container above it (a scrolled container and an edit field aside, whose texts are
+// meant to run out of sight), a text lying partly over a picture of the same layer that is not its
+// backdrop, and a menu or panel that crosses the window's edge or is cut by a container. Each fault is one
+// sentence naming the control.
 #pragma once
 
 #include "graphics/IMResourceManager.h"
@@ -87,7 +88,10 @@ private:
     IMDialogBase<IMEmptyView>* root;
     std::vector<std::string> faults;
 
-    static RECT Moved(const RECT& r, int dx, int dy) { return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+    static RECT Moved(const RECT& r, int dx, int dy)
+    {
+        return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    }
     static std::string Text(const RECT& r)
     {
         return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
@@ -115,7 +119,8 @@ private:
     }
     static bool Blank(const std::wstring& text)
     {
-        return std::all_of(text.begin(), text.end(), [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\n'; });
+        return std::all_of(text.begin(), text.end(),
+                           [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\n'; });
     }
     // A scroll bar beside or inside the container shows that its content is meant to run out of sight.
     static bool Scrolled(IMDialogBase<IMEmptyView>* container)
