@@ -4,8 +4,10 @@
 // in each column, the praise, the results, the save-as and printer panels, the exit menu and the credits.
 #include "exercise/IMSaveAsDialog.h"
 #include "exercise/IMSelectPrinterDialog.h"
+#include "gui/IMList.h"
 #include "support/ExercisePlay.h"
 #include "support/LayoutCheck.h"
+#include "support/PrivateCups.h"
 
 #include <set>
 #include <string>
@@ -52,6 +54,12 @@ protected:
         }
         for (const std::string& f : faults)
             ADD_FAILURE() << screen << ": " << f;
+        // The frame beside the verdict, for a person to look at.
+        std::string file = "walk-" + screen;
+        for (char& ch : file)
+            if (ch == ' ' || ch == ',')
+                ch = '-';
+        SaveFrame(file);
     }
     void ExpectEveryKnownFaultSeen()
     {
@@ -140,6 +148,12 @@ protected:
 
 TEST_F(LayoutWalk, NothingIsCutOffOrCoveredAlongTheRoad)
 {
+    // The printer panel as a classroom sees it, with printers to list.
+    PrivateCups cups;
+    ASSERT_EQ(cups.Error(), "") << "the private print server does not run";
+    for (const char* name : {"Kabinet1", "Kabinet2"})
+        ASSERT_EQ(cups.AddPrinter(name, "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"), "");
+
     Type("Мила");
     PointerAway();
     Check("start");
@@ -194,6 +208,7 @@ TEST_F(LayoutWalk, NothingIsCutOffOrCoveredAlongTheRoad)
     Click(Button(L"PrintButton"));
     auto* printer = Find<IMSelectPrinterDialog>([](IMSelectPrinterDialog*) { return true; });
     ASSERT_NE(printer, nullptr);
+    ASSERT_EQ(printer->printerList->rows.size(), 2u);
     Check("printer panel");
     Click(printer->closeButton);
     Pass();
