@@ -4,6 +4,7 @@
 
 #include "exercise/ExampleWindow.h"
 #include "exercise/ScreenText.h"
+#include "exercise/ExampleHint.h"
 
 #include "graphics/IMResourceManager.h"
 #include "gui/IMButtonBase.h"
@@ -140,6 +141,8 @@ long App::BuildTaskScreen(Dialog* dialog, const std::wstring& taskTitle, const s
     note->body->SetText(text);
     note->MoveTo(100, 100);
     note->Resize(200, 200);
+    // The whole task is read in the note: it grows down until its last line shows.
+    note->GrowToFitBody();
     note->Hide();
 
     // The task's name over the buttons, so that a new task is seen to begin even while its note is folded.
@@ -150,11 +153,24 @@ long App::BuildTaskScreen(Dialog* dialog, const std::wstring& taskTitle, const s
     IMButton* done = dialog->CreateButton(kButtonsLeft, 525, L"101", L"101", L"102", L"103");
     xercesc::DOMElement* current = beginDocument.Root();
     xercesc::DOMElement* expected = exampleDocument.Root();
-    done->ConnectClick(boost::bind(&App::CheckTask, this, current, expected));
     IMButton* exampleButton = dialog->CreateButton(kButtonsLeft, 445, L"107", L"107", L"108", L"109");
     exampleButton->ConnectClick(boost::bind(&App::ToggleExample, this, example, explorer));
+    auto* hint = new ExampleHint(dialog, exampleButton);
+    done->ConnectClick(boost::bind(&App::CheckTaskShowingWhere, this, current, expected, hint));
     IMButton* noteButton = dialog->CreateButton(kButtonsLeft, 365, L"113", L"113", L"114", L"115");
     noteButton->ConnectClick(boost::bind(&App::ToggleTaskNote, this, _1, note));
+    // The side button tells what pressing it does, however the note last changed.
+    note->ConnectToggled(boost::bind(&App::ShowNoteState, this, noteButton, note));
+    return 0;
+}
+
+long App::CheckTaskShowingWhere(const xercesc::DOMElement* current, const xercesc::DOMElement* expected,
+                                ExampleHint* hint)
+{
+    const bool wasDone = taskDone;
+    CheckTask(current, expected);
+    if (!wasDone && !taskDone)
+        hint->Start();
     return 0;
 }
 
@@ -173,13 +189,23 @@ long App::ToggleExample(ExampleWindow* example, IMControl* working)
 long App::ToggleTaskNote(const IMMouseEvent& e, IMNote* note)
 {
     auto* button = static_cast<IMButton*>(e.sender);
-    if (note->IsHidden()) {
+    // A note collapsed by its own button counts as not shown: the side button brings the whole text back.
+    if (note->IsHidden() || !note->expanded) {
         note->Show();
-        button->SetStateTextures(L"110", L"110", L"111", L"112");
+        if (!note->expanded)
+            note->ToggleCollapse();
     } else {
         note->Hide();
-        button->SetStateTextures(L"113", L"113", L"114", L"115");
     }
+    return ShowNoteState(button, note);
+}
+
+long App::ShowNoteState(IMButton* button, IMNote* note)
+{
+    if (!note->IsHidden() && note->expanded)
+        button->SetStateTextures(L"110", L"110", L"111", L"112");
+    else
+        button->SetStateTextures(L"113", L"113", L"114", L"115");
     button->UpdateLook();
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "exercise/IMApp.h"
+#include "gui/IMButtonBase.h"
 #include "vfs/XmlDocument.h"
 
 #include <xercesc/dom/DOMElement.hpp>
@@ -11,6 +12,7 @@
 #include <string>
 
 class ExampleWindow;
+class ExampleHint;
 class IMNote;
 template <class FS> class IMFileViewDialog;
 class XMLFileSystem;
@@ -32,6 +34,8 @@ public:
     // Shows the example in front of the working window, or hides it.
     long ToggleExample(ExampleWindow* example, IMControl* working);
     long ToggleTaskNote(const IMMouseEvent& e, IMNote* note);
+    // The note button's picture: "hide the task" while the whole note shows, "show the task" otherwise.
+    long ShowNoteState(IMButton* button, IMNote* note);
     // The done button: the error sound for a wrong tree, the praise for the right one.
     long CheckTask(const xercesc::DOMElement* current, const xercesc::DOMElement* expected);
 
@@ -46,5 +50,8 @@ public:
     static const wchar_t* TaskText(int task);
 
 private:
+    // The done button: the check, and on a wrong tree the example button flashing beside the sound.
+    long CheckTaskShowingWhere(const xercesc::DOMElement* current, const xercesc::DOMElement* expected,
+                               ExampleHint* hint);
     long SetupTask(Dialog* dialog, int task, const wchar_t* beginTree, const wchar_t* expectedTree);
 };

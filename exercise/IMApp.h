@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -98,6 +99,8 @@ public:
 
     // State, in the order the screens read and write it.
     Dialog* exitMenu = nullptr;
+    // The chain of focus from the window down as it was when the exit menu opened, given back when it closes.
+    std::vector<IMControl*> focusBeforeExitMenu;
     IMRootControl* window = nullptr;
     std::wstring currentTaskName;
     std::map<std::wstring, TaskSetup> tasks;

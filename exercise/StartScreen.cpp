@@ -116,6 +116,9 @@ long IMApp<App>::ShowExitMenu()
     if (exitMenu)
         return 0;
     ShowCursor(TRUE);
+    focusBeforeExitMenu.clear();
+    for (IMDialog* c = window; c && c->FocusChild(); c = dynamic_cast<IMDialog*>(focusBeforeExitMenu.back()))
+        focusBeforeExitMenu.push_back(c->FocusChild());
     const int w = window->Width(), h = window->Height();
     const RECT whole{0, 0, w, h};
     exitMenu = new IMDialog(window, &whole, 1099);
@@ -143,5 +146,17 @@ long IMApp<App>::CloseExitMenu()
     exitMenu = nullptr;
     menu->Hide();
     menu->Close();
+    // The keyboard goes back to where it was under the menu, as far down as that chain still stands.
+    IMDialog* container = window;
+    IMControl* deepest = nullptr;
+    for (IMControl* c : focusBeforeExitMenu) {
+        if (!container || !container->IsLive(c))
+            break;
+        deepest = c;
+        container = dynamic_cast<IMDialog*>(c);
+    }
+    focusBeforeExitMenu.clear();
+    if (deepest)
+        deepest->SetFocus(true);
     return 0;
 }

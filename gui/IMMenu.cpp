@@ -4,6 +4,7 @@
 
 #include "gui/IMBuiltInTexture.h"
 
+#include <algorithm>
 #include <boost/bind/bind.hpp>
 #include <cassert>
 #include <cstdlib>
@@ -40,6 +41,51 @@ IMMenu::IMMenu(IMDialogBase<IMEmptyView>* parent_, const std::wstring& title, in
 }
 
 IMMenu::~IMMenu() = default;
+
+IMDialogBase<IMEmptyView>* IMMenu::PopupHost(IMControl* owner)
+{
+    IMControl* top = owner;
+    while (top->GetParent())
+        top = top->GetParent();
+    return dynamic_cast<IMDialogBase<IMEmptyView>*>(top);
+}
+
+POINT IMMenu::OriginOf(IMControl* space)
+{
+    POINT o{0, 0};
+    for (IMControl* c = space; c && c->GetParent(); c = c->GetParent()) {
+        const RECT r = c->GetRect();
+        o.x += r.left;
+        o.y += r.top;
+    }
+    return o;
+}
+
+void IMMenu::PlaceAt(IMControl* space, POINT p)
+{
+    const RECT extent = GetSourceRect();
+    const int w = extent.right - extent.left, h = extent.bottom - extent.top;
+    const POINT o = OriginOf(space);
+    const POINT host = parent ? OriginOf(parent) : POINT{0, 0};
+    int x = o.x + p.x - host.x, y = o.y + p.y - host.y;
+    if (parent) {
+        // Near the window's right or lower edge the menu moves in so that every row can be reached.
+        x = std::max(0, std::min(x, parent->Width() - w));
+        y = std::max(0, std::min(y, parent->Height() - h));
+    }
+    SetRect(RECT{x, y, x + w, y + h});
+}
+
+bool IMMenu::Covers(IMControl* space, POINT p)
+{
+    if (IsHidden())
+        return false;
+    if (IsMouseOver())
+        return true;
+    const POINT o = OriginOf(space);
+    const POINT host = parent ? OriginOf(parent) : POINT{0, 0};
+    return HitTest(o.x + p.x - host.x, o.y + p.y - host.y);
+}
 
 int IMMenu::RowAt(int x, int y)
 {

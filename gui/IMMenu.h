@@ -36,6 +36,18 @@ public:
     // The row the highlight lies on, -1 while it is hidden.
     int HighlightedRow() const { return highlighted; }
 
+    // Pop-up menus of a control live at the top of its tree, in a layer above every screen's own layers
+    // and below the exit menu, so that no pane clips them and no panel of the screen covers them.
+    static constexpr int kPopupLayer = 1098;
+    static IMDialogBase<IMEmptyView>* PopupHost(IMControl* owner);
+    // The top-left corner of `space`'s own area in the coordinates of its tree's top.
+    static POINT OriginOf(IMControl* space);
+    // Gives the menu its extent as rectangle with its top-left corner at `p`, a point in `space`'s own
+    // coordinates, moved up or left as far as needed to lie wholly inside its parent.
+    void PlaceAt(IMControl* space, POINT p);
+    // Whether the shown menu lies under the pointer or under `p`, a point in `space`'s own coordinates.
+    bool Covers(IMControl* space, POINT p);
+
     // The rows, top to bottom.
     std::vector<std::unique_ptr<IMMenuItem>> items;
     int itemHeight = 35;

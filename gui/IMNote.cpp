@@ -89,7 +89,18 @@ long IMNote::ToggleCollapse()
         Resize(Width(), savedHeight);
     }
     expanded = !expanded;
+    sigToggled();
     return 0;
+}
+
+void IMNote::GrowToFitBody()
+{
+    if (!expanded)
+        return;
+    // The body starts below the title and keeps one pixel of the panel below it.
+    const int needed = body->GetRect().top + body->GetSourceRect().bottom + 1;
+    if (needed > Height())
+        Resize(Width(), needed);
 }
 
 long IMNote::OnNoteMouse(const IMMouseEvent& e)

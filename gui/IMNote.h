@@ -20,8 +20,13 @@ public:
     // Applies the rectangle; when its size changed, lays the parts out again and re-wraps the body.
     bool SetRect(const RECT& r) override;
 
-    // Collapses the panel to its title line, or gives it back the height it had.
+    // Collapses the panel to its title line, or gives it back the height it had; either way the owner's
+    // handlers of ConnectToggled run after the change.
     long ToggleCollapse();
+    using ToggleSignal = IMSignal<long()>;
+    IMConnection ConnectToggled(const ToggleSignal::slot_type& h) { return sigToggled.connect(h); }
+    // Makes the expanded panel tall enough for the whole body text, keeping its width; never shrinks it.
+    void GrowToFitBody();
     // Every button message on the note, and the pointer leaving the parent, end a drag; a first-button
     // press starts one.
     long OnNoteMouse(const IMMouseEvent& e);
@@ -44,6 +49,7 @@ private:
     // Background, title, button and body placed for the panel's current size; the body is wrapped anew.
     void LayoutParts();
 
+    ToggleSignal sigToggled;
     // Whether this note holds its reference to the button picture.
     bool holdsButtonPicture = false;
 };

@@ -281,7 +281,8 @@ TEST_F(FileManager, SecondButtonDragAsksWhetherToCopyOrMove)
     Drag(IconOf(L"Весна.txt"), Background(), kRightButton);
     EXPECT_EQ(list->dropMenu, nullptr);
     EXPECT_FALSE(list->contextMenu->IsHidden());
-    const POINT menuAt = Screen(list, list->contextMenu->GetRect().left, list->contextMenu->GetRect().top);
+    const POINT menuAt = Screen(list->contextMenu->GetParent(), list->contextMenu->GetRect().left,
+                                list->contextMenu->GetRect().top);
     EXPECT_EQ(menuAt.x, Background().x);
     EXPECT_EQ(menuAt.y, Background().y);
     EXPECT_EQ(Tree(), afterCopy);
@@ -554,7 +555,10 @@ TEST_F(FileManager, WindowToolbarAddressAndMenus)
     // "Правка" opens below its label; a click elsewhere closes it; its rows run the list's commands.
     Click(Centre(explorer->editLabel));
     EXPECT_FALSE(explorer->editMenu->IsHidden());
-    EXPECT_EQ(explorer->editMenu->GetRect().top, explorer->editLabel->GetRect().bottom);
+    Click(Centre(explorer->editLabel));
+    EXPECT_EQ(Screen(explorer->editMenu->GetParent(), 0, explorer->editMenu->GetRect().top).y,
+              Screen(explorer, 0, explorer->editLabel->GetRect().bottom).y)
+        << "the menu opens below its label";
     Click(Centre(explorer->folderButton));
     Click(Centre(explorer->folderButton));
     EXPECT_TRUE(explorer->editMenu->IsHidden());

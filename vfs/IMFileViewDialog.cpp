@@ -120,18 +120,20 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
     pasteButton->ConnectClick(boost::bind(&IMvfs<XMLFileSystem>::Paste, list));
 
     using List = IMvfs<XMLFileSystem>;
-    fileMenu = new IMMenu(this, L"File", 0);
+    // The menus live at the top of the tree, above the task's note.
+    fileMenu = new IMMenu(IMMenu::PopupHost(this), L"File", IMMenu::kPopupLayer);
     AddRow(fileMenu, L"Создать Папку", L"MenuIconCreateFolder", list, &List::NewFolder);
     AddRow(fileMenu, L"Переименовать (F2)", L"MenuIconRename", list, &List::Rename);
-    editMenu = new IMMenu(this, L"Edit", 0);
+    editMenu = new IMMenu(IMMenu::PopupHost(this), L"Edit", IMMenu::kPopupLayer);
     AddRow(editMenu, L"Вырезать (Ctrl X)", L"MenuIconCut", list, &List::Cut);
     AddRow(editMenu, L"Копировать (Ctrl C)", L"MenuIconCopy", list, &List::Copy);
     AddRow(editMenu, L"Вставить (Ctrl V)", L"MenuIconPaste", list, &List::Paste);
     AddRow(editMenu, L"Выделить все (Ctrl A)", nullptr, list, &List::SelectAll);
     for (auto [menu, label] : {std::pair{fileMenu, fileLabel}, std::pair{editMenu, editLabel}}) {
         menu->SetRect(menu->GetSourceRect());
-        menu->MoveTo(label->GetRect().left, label->GetRect().bottom);
-        label->ConnectClick([menu = menu](const IMMouseEvent&) {
+        // Placed when it opens: the window is moved into place only after it is built.
+        label->ConnectClick([this, menu = menu, label = label](const IMMouseEvent&) {
+            menu->PlaceAt(this, POINT{label->GetRect().left, label->GetRect().bottom});
             menu->Show();
             return 0L;
         });
@@ -145,6 +147,17 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
     ConnectMouseMove(boost::bind(&IMFileViewDialog::OnPointerMove, this, _1));
     ConnectMouseButton(boost::bind(&IMFileViewDialog::OnPointerGone, this, _1));
     ConnectMouseLeave(boost::bind(&IMFileViewDialog::OnPointerGone, this, _1));
+    ConnectKey(boost::bind(&IMFileViewDialog::OnWindowKey, this, _1));
+    // The menus lie outside the window, so a press anywhere else on screen, or the window going out of sight,
+    // puts them away too.
+    if (IMDialogBase<IMEmptyView>* host = IMMenu::PopupHost(this); host != this)
+        host->ConnectMouseButton(boost::bind(&IMFileViewDialog::OnPressOutside, this, _1));
+    ConnectHidden([this](const IMEvent&) {
+        for (IMMenu* menu : {fileMenu, editMenu})
+            if (menu && !menu->IsHidden())
+                menu->Hide();
+        return 0L;
+    });
 }
 
 // The button registrations go with their holders; the buttons keep their own references until deleted.
@@ -336,7 +349,7 @@ long IMFileViewDialog<XMLFileSystem>::OnWindowClick(const IMMouseEvent& e)
     const RECT r = GetRect();
     const int x = e.x - r.left, y = e.y - r.top;
     for (auto [menu, label] : {std::pair{fileMenu, fileLabel}, std::pair{editMenu, editLabel}}) {
-        if (!menu->HitTest(x, y) && !label->HitTest(x, y) && !menu->IsHidden())
+        if (!menu->Covers(this, POINT{x, y}) && !label->HitTest(x, y) && !menu->IsHidden())
             menu->Hide();
     }
     return 0;
@@ -413,4 +426,42 @@ IMFileViewDialog<XMLFileSystem>::Text* IMFileViewDialog<XMLFileSystem>::LabelUnd
         return hover ? Find::In(*folderTree->rootNode, hover) : nullptr;
     }
     return nullptr;
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnClose(const IMEvent& e)
+{
+    // The menus are not the window's children, so they go with it explicitly.
+    for (IMMenu* menu : {fileMenu, editMenu})
+        if (menu && menu->GetParent() != this)
+            menu->Close();
+    fileMenu = nullptr;
+    editMenu = nullptr;
+    return IMDialogBase<IMEmptyView>::OnClose(e);
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnPressOutside(const IMMouseEvent& e)
+{
+    const auto m = static_cast<UINT>(e.type);
+    if (m != WM_LBUTTONDOWN && m != WM_RBUTTONDOWN)
+        return 0;
+    // The host fires its own signal with the press in its parent's space; a press inside the window is the
+    // window's own business (a press on a label must leave its menu to open).
+    IMDialogBase<IMEmptyView>* host = IMMenu::PopupHost(this);
+    const RECT h = host->GetRect();
+    const POINT hostOrigin = IMMenu::OriginOf(host), origin = IMMenu::OriginOf(this);
+    const POINT own{e.x - h.left + hostOrigin.x - origin.x, e.y - h.top + hostOrigin.y - origin.y};
+    if (own.x >= 0 && own.y >= 0 && own.x < Width() && own.y < Height() && !IsHidden())
+        return 0;
+    for (IMMenu* menu : {fileMenu, editMenu})
+        if (menu && !menu->IsHidden() && !menu->Covers(this, own))
+            menu->Hide();
+    return 0;
+}
+
+long IMFileViewDialog<XMLFileSystem>::OnWindowKey(const IMKeyboardEvent& e)
+{
+    // The tree has no keys of its own: while it holds the focus, the list's hot keys still work.
+    if (FocusChild() == treePane && list)
+        list->OnKeyboard(e);
+    return 0;
 }

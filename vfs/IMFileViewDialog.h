@@ -36,6 +36,8 @@ public:
 
     // The container's rectangle, then background, frame, address field, scroll bar and panes laid out.
     bool SetRect(const RECT& r) override;
+    // Closes the window's menus with it.
+    long OnClose(const IMEvent& e) override;
     long LayoutPanes();
     long ToggleFolders();
     // Sizes the list to its items (at least the pane's height), sets the scroll range from it and moves the
@@ -90,6 +92,8 @@ private:
     Text* LabelUnderPointer();
 
     long OnWindowClick(const IMMouseEvent& e);
+    long OnWindowKey(const IMKeyboardEvent& e);
+    long OnPressOutside(const IMMouseEvent& e);
     IMButton* MakeButton(const std::wstring& name, int x, int y);
 
     // One registration of each of the 24 toolbar looks, held as long as the window.

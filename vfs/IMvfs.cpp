@@ -274,6 +274,11 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     const bool down = IsDown(m);
     const bool up = IsUp(m);
 
+    // The pointer going from the list onto one of its menus keeps the menu.
+    const bool onMenu = contextMenu->Covers(this, p) || (dropMenu && dropMenu->Covers(this, p));
+    if (m == static_cast<UINT>(EV_MOUSE_LEAVE) && onMenu)
+        return 0;
+
     // An armed rename survives only its own release; any other press, a double click's second press
     // included, or the pointer leaving, takes it back. The wheel leaves it alone.
     const int armed = renameArmed;
@@ -284,11 +289,11 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     if (IMControl* focus = FocusChild(); focus && m != WM_LBUTTONUP && !focus->HitTest(p.x, p.y))
         focus->SetFocus(false);
 
-    if (contextMenu->HitTest(p.x, p.y))
+    if (contextMenu->Covers(this, p))
         return 0;
     HideContextMenu();
     if (dropMenu) {
-        if (dropMenu->HitTest(p.x, p.y))
+        if (dropMenu->Covers(this, p))
             return 0;
         // Dismissed without a choice, the dragged items stay, in free cells of their own.
         if (!dropMenu->IsHidden())

@@ -43,6 +43,8 @@ public:
     void Tick() override;
     // While a drag runs, the folder under the pointer shows that it would take the items.
     long OnMouseMove(const IMMouseEvent& e) override;
+    // Closes the list's pop-up menus with it.
+    long OnClose(const IMEvent& e) override;
     // Places the items in 92 × 92 cells filling rows left to right, one cell's width kept free at the right,
     // and keeps the extent as the list's source rectangle.
     void Layout();
@@ -141,6 +143,7 @@ private:
     void ShowDropMenu(POINT p, const std::wstring& target);
     long HideContextMenu();
     long HideDropMenu();
+    long OnMenuLeave(IMMenu* menu, const IMMouseEvent& e);
 
     // Selection and looks.
     void SetLook(unsigned index, const Look& look);

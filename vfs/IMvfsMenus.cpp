@@ -9,6 +9,8 @@
 #include <boost/bind/bind.hpp>
 #include <functional>
 
+using boost::placeholders::_1;
+
 namespace {
 
 constexpr wchar_t kCut[] = L"Вырезать";
@@ -18,12 +20,6 @@ constexpr wchar_t kDelete[] = L"Удалить";
 constexpr wchar_t kRename[] = L"Переименовать";
 constexpr wchar_t kNewFolder[] = L"Создать Папку";
 constexpr wchar_t kMove[] = L"Переместить";
-
-void Place(IMMenu* menu, POINT p)
-{
-    menu->SetRect(menu->GetSourceRect());
-    menu->MoveTo(p.x, p.y);
-}
 
 void SetItemEnabled(IMMenu* menu, const wchar_t* caption, bool on)
 {
@@ -48,7 +44,10 @@ void IMvfs<XMLFileSystem>::BuildContextMenu()
                                    {kDelete, L"MenuIconDelete", &IMvfs::Delete},
                                    {kRename, L"MenuIconRename", &IMvfs::Rename},
                                    {kNewFolder, L"MenuIconCreateFolder", &IMvfs::NewFolder}}};
-    contextMenu = new IMMenu(this, L"", 1);
+    // The menus live at the top of the tree, so that the list's pane does not cut them and the task's note
+    // does not cover them.
+    contextMenu = new IMMenu(IMMenu::PopupHost(this), L"", IMMenu::kPopupLayer);
+    contextMenu->ConnectMouseLeave(boost::bind(&IMvfs::OnMenuLeave, this, contextMenu, _1));
     for (const Row& row : rows) {
         IMMenuItem* item = CreateItem(contextMenu, row.caption);
         {
@@ -63,14 +62,14 @@ void IMvfs<XMLFileSystem>::BuildContextMenu()
 
 long IMvfs<XMLFileSystem>::HideContextMenu()
 {
-    if (!contextMenu->IsHidden())
+    if (contextMenu && !contextMenu->IsHidden())
         contextMenu->Hide();
     return 0;
 }
 
 void IMvfs<XMLFileSystem>::ShowContextMenu(POINT p, bool overItem)
 {
-    Place(contextMenu, p);
+    contextMenu->PlaceAt(this, p);
     const bool any = !selection.empty();
     SetItemEnabled(contextMenu, kCut, any);
     SetItemEnabled(contextMenu, kCopy, any);
@@ -84,7 +83,8 @@ void IMvfs<XMLFileSystem>::ShowContextMenu(POINT p, bool overItem)
 
 void IMvfs<XMLFileSystem>::ShowDropMenu(POINT p, const std::wstring& target)
 {
-    dropMenu = new IMMenu(this, L"FileCopyMenu", 1);
+    dropMenu = new IMMenu(IMMenu::PopupHost(this), L"FileCopyMenu", IMMenu::kPopupLayer);
+    dropMenu->ConnectMouseLeave(boost::bind(&IMvfs::OnMenuLeave, this, dropMenu, _1));
     const std::array<std::pair<const wchar_t*, std::function<long()>>, 2> rows{{
         {kCopy, [this, target] { return CopySelectionTo(target); }},
         {kMove, [this, target] { return MoveSelectionTo(target); }},
@@ -94,7 +94,7 @@ void IMvfs<XMLFileSystem>::ShowDropMenu(POINT p, const std::wstring& target)
         item->ConnectSelect(action);
         item->ConnectSelect(boost::bind(&IMvfs::HideDropMenu, this));
     }
-    Place(dropMenu, p);
+    dropMenu->PlaceAt(this, p);
 }
 
 long IMvfs<XMLFileSystem>::HideDropMenu()
@@ -102,4 +102,30 @@ long IMvfs<XMLFileSystem>::HideDropMenu()
     if (dropMenu && !dropMenu->IsHidden())
         dropMenu->Hide();
     return 0;
+}
+
+long IMvfs<XMLFileSystem>::OnMenuLeave(IMMenu* menu, const IMMouseEvent&)
+{
+    // A menu lies outside the list's own area, so the pointer going from the menu back into the list keeps
+    // it open, while the pointer going anywhere else ends it as leaving the list does.
+    if (menu->IsHidden() || !parent)
+        return 0;
+    IMDialogBase<IMEmptyView>* host = menu->GetParent();
+    const POINT hostOrigin = IMMenu::OriginOf(host);
+    const POINT pane = IMMenu::OriginOf(parent);
+    const int x = host->MouseX() + hostOrigin.x - pane.x, y = host->MouseY() + hostOrigin.y - pane.y;
+    if (x >= 0 && y >= 0 && x < parent->Width() && y < parent->Height())
+        return 0;
+    return OnListMouse(IMMouseEvent(this, EV_MOUSE_LEAVE, 0, x, y));
+}
+
+long IMvfs<XMLFileSystem>::OnClose(const IMEvent& e)
+{
+    // The menus are not the list's children, so they go with it explicitly.
+    for (IMMenu* menu : {contextMenu, dropMenu})
+        if (menu && menu->GetParent() != this)
+            menu->Close();
+    contextMenu = nullptr;
+    dropMenu = nullptr;
+    return IMDialogBase<IMEmptyView>::OnClose(e);
 }

@@ -196,11 +196,16 @@ private:
         }
         const std::pair<IMControl*, const char*> parts[] = {{list->renameField, "the rename field"},
                                                             {list->closingField, "the closing rename field"},
-                                                            {list->contextMenu, "the context menu"},
-                                                            {list->dropMenu, "the drop menu"},
                                                             {list->bandRect, "the selection band"}};
         for (const auto& [c, what] : parts) {
             if (std::string fault = Held(list, c, what); !fault.empty())
+                return fault;
+        }
+        // The pop-up menus live at the top of the tree.
+        IMDialogBase<IMEmptyView>* host = IMMenu::PopupHost(list);
+        for (const auto& [c, what] : {std::pair<IMControl*, const char*>{list->contextMenu, "the context menu"},
+                                      std::pair<IMControl*, const char*>{list->dropMenu, "the drop menu"}}) {
+            if (std::string fault = Held(host, c, what); !fault.empty())
                 return fault;
         }
         return "";

@@ -1,0 +1,210 @@
+// Everything on a task screen within the child's reach, through real pointer and key events: pop-up menus
+// open wholly inside the window and above the task's note, the note shows its whole text and its side
+// button tells the truth about it, the keyboard reaches the screen below a closed exit menu and the list's
+// hot keys work after a click in the folder tree, and a wrong "done" shows where to look, not only sounds.
+#include "exercise/ExampleHint.h"
+#include "support/ExercisePlay.h"
+#include "support/LayoutCheck.h"
+
+#include <string>
+
+namespace {
+
+class TaskScreenReach : public ExercisePlay {
+protected:
+    void ToTheFirstTask()
+    {
+        Type("Мила");
+        Press(VK_RETURN);
+        Press(VK_ESCAPE);
+        ASSERT_NE(Explorer(), nullptr);
+    }
+    static bool WhollyShown(IMControl* c)
+    {
+        const RECT r = LayoutCheck::ScreenRect(c);
+        const RECT v = LayoutCheck::VisibleRect(c);
+        return LayoutCheck::Inside(r, RECT{0, 0, 800, 600}) && v.left == r.left && v.top == r.top &&
+            v.right == r.right && v.bottom == r.bottom;
+    }
+    static bool Contains(const RECT& r, POINT p)
+    {
+        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    }
+    POINT RowOf(IMMenu* menu, const std::wstring& caption)
+    {
+        for (const auto& item : menu->items)
+            if (item->label->GetText() == caption)
+                return Centre(item->label);
+        ADD_FAILURE() << "no such row";
+        return POINT{0, 0};
+    }
+    IMNote* Note() { return Find<IMNote>([](IMNote*) { return true; }); }
+};
+
+}
+
+TEST_F(TaskScreenReach, ContextMenuNearTheListsCornerOpensWhollyInsideTheWindow)
+{
+    ToTheFirstTask();
+    const RECT area = LayoutCheck::VisibleRect(FileList());
+    Click(POINT{area.right - 4, area.bottom - 4}, kRightButton);
+    IMMenu* menu = FileList()->contextMenu;
+    ASSERT_FALSE(menu->IsHidden());
+    EXPECT_TRUE(WhollyShown(menu)) << "moved up and left to stay whole";
+    Choose(menu, L"Создать Папку");
+    ASSERT_NE(FileList()->renameField, nullptr) << "the only enabled row over empty space is reached";
+    Press(VK_RETURN);
+    EXPECT_GE(Index(L"Новая папка"), 0);
+}
+
+TEST_F(TaskScreenReach, MenusLieAboveTheTasksNote)
+{
+    ToTheFirstTask();
+    Click(Button(L"113"));
+    IMNote* note = Note();
+    ASSERT_NE(note, nullptr);
+    Click(IconOf(L"Бабочка.jpg"), kRightButton);
+    const POINT copy = RowOf(FileList()->contextMenu, L"Копировать");
+    ASSERT_TRUE(Contains(LayoutCheck::VisibleRect(note), copy)) << "the row lies over the note";
+    Choose(FileList()->contextMenu, L"Копировать");
+    EXPECT_EQ(FileList()->clipboardNames, (Names{L"Бабочка.jpg"})) << "the row, not the note, took the click";
+
+    // The window's own menu too.
+    note->MoveTo(30, 60);
+    Click(Explorer()->editLabel);
+    const POINT all = RowOf(Explorer()->editMenu, L"Выделить все (Ctrl A)");
+    ASSERT_TRUE(Contains(LayoutCheck::VisibleRect(note), all));
+    Choose(Explorer()->editMenu, L"Выделить все (Ctrl A)");
+    EXPECT_EQ(FileList()->selection.size(), FileList()->entries.size());
+}
+
+TEST_F(TaskScreenReach, DropMenuOverTheRightHandColumnOpensWholly)
+{
+    ToTheFirstTask();
+    const int columns = (FileList()->Width() - FileList()->cellWidth) / FileList()->cellWidth;
+    auto lastColumnFolder = [&]() -> std::wstring {
+        for (const auto& entry : FileList()->entries)
+            if (entry->isFolder && entry->icon->GetRect().left / FileList()->cellWidth == columns - 1)
+                return entry->label->GetText();
+        return L"";
+    };
+    for (int n = 1; n <= columns && lastColumnFolder().empty(); ++n)
+        MakeFolder("Папка " + std::to_string(n));
+    const std::wstring folder = lastColumnFolder();
+    ASSERT_FALSE(folder.empty());
+    Click(IconOf(L"Лето.jpg"));
+    Drag(IconOf(L"Лето.jpg"), IconOf(folder), kRightButton);
+    ASSERT_NE(FileList()->dropMenu, nullptr);
+    Pass();
+    EXPECT_TRUE(WhollyShown(FileList()->dropMenu)) << "not a sliver at the pane's edge";
+    Choose(FileList()->dropMenu, L"Переместить");
+    EXPECT_EQ(Index(L"Лето.jpg"), -1);
+    EXPECT_NE(Tree().find(folder + L"{Лето.jpg}"), std::wstring::npos);
+}
+
+TEST_F(TaskScreenReach, TheNoteShowsItsWholeTextAndItsSideButtonFollowsIt)
+{
+    ToTheFirstTask();
+    TaskScreen()->Close();
+    Pass();
+    TaskScreen()->Close();
+    Pass();
+    Click(Button(L"113"));
+    IMNote* note = Note();
+    ASSERT_NE(note, nullptr);
+    const int last = note->body->GlyphCount() - 1;
+    ASSERT_EQ(note->body->GetChar(last), L'…');
+    const RECT body = LayoutCheck::ScreenRect(note->body);
+    const RECT ellipsis = note->body->GetCharRect(last);
+    const RECT shown = LayoutCheck::VisibleRect(note->body);
+    EXPECT_LE(body.top + ellipsis.bottom, shown.bottom) << "the example line's end shows";
+    EXPECT_TRUE(LayoutCheck::Inside(LayoutCheck::ScreenRect(note), RECT{0, 0, 800, 600}));
+
+    // Collapsed by its own button: the side button offers to show the task, and does.
+    Click(note->hideButton);
+    EXPECT_FALSE(note->expanded);
+    EXPECT_EQ(Button(L"110"), nullptr);
+    ASSERT_NE(Button(L"113"), nullptr);
+    Click(Button(L"113"));
+    EXPECT_TRUE(note->expanded);
+    EXPECT_FALSE(note->IsHidden());
+    ASSERT_NE(Button(L"110"), nullptr);
+    Click(note->hideButton);
+    Click(note->hideButton);
+    EXPECT_NE(Button(L"110"), nullptr) << "expanded again, the side button hides it";
+    Click(Button(L"110"));
+    EXPECT_TRUE(note->IsHidden());
+    EXPECT_NE(Button(L"113"), nullptr);
+}
+
+TEST_F(TaskScreenReach, EnterStartsAfterTheExitMenuIsCancelled)
+{
+    Type("Мила");
+    Press(VK_F12);
+    Click(Button(L"CancelButton"));
+    Pass();
+    ASSERT_EQ(app->exitMenu, nullptr);
+    Press(VK_RETURN);
+    EXPECT_TRUE(app->instructionShowing) << "the keyboard went back to the start screen";
+}
+
+TEST_F(TaskScreenReach, ListHotKeysWorkAfterAClickInTheFolderTree)
+{
+    ToTheFirstTask();
+    Click(Explorer()->folderButton);
+    ASSERT_FALSE(Explorer()->treePane->IsHidden());
+    Click(IconOf(L"Лето.jpg"));
+    const RECT tree = LayoutCheck::VisibleRect(Explorer()->treePane);
+    Click(POINT{(tree.left + tree.right) / 2, tree.bottom - 10});
+    ASSERT_EQ(Explorer()->FocusChild(), Explorer()->treePane);
+    Ctrl('X');
+    EXPECT_EQ(FileList()->clipboardNames, (Names{L"Лето.jpg"}));
+    Ctrl('A');
+    EXPECT_EQ(FileList()->selection.size(), FileList()->entries.size());
+
+    // Typing in the address field is not taken for the list's keys.
+    Click(IconOf(L"Лето.jpg"));
+    Click(Explorer()->addressField);
+    Press(VK_F2);
+    EXPECT_EQ(FileList()->renameField, nullptr);
+}
+
+TEST_F(TaskScreenReach, AWrongDoneFlashesTheExampleButton)
+{
+    ToTheFirstTask();
+    IMButton* example = Button(L"107");
+    ASSERT_NE(example, nullptr);
+    const std::wstring untouched = Tree();
+    Click(Button(L"101"));
+    EXPECT_TRUE(ErrorSoundPlaying()) << "the sound stays";
+    EXPECT_EQ(example->StateTexture(0), L"108") << "the example button lights up";
+    std::vector<std::wstring> looks;
+    for (int t = 0; t < 10; ++t) {
+        Wait(ExampleHint::kStepMs, ExampleHint::kStepMs / 4);
+        looks.push_back(example->StateTexture(0));
+    }
+    EXPECT_NE(std::count(looks.begin(), looks.end(), L"108"), 0) << "it flashes";
+    EXPECT_EQ(looks.back(), L"107") << "and calms down";
+    EXPECT_EQ(Tree(), untouched);
+    EXPECT_EQ(Cloud(), nullptr);
+    EXPECT_NE(TaskScreen(), nullptr);
+}
+
+TEST_F(TaskScreenReach, TheWindowsMenuGoesAwayOnAPressOutsideTheWindow)
+{
+    ToTheFirstTask();
+    Click(Explorer()->fileLabel);
+    ASSERT_FALSE(Explorer()->fileMenu->IsHidden());
+    Click(Button(L"107"));
+    EXPECT_TRUE(Explorer()->fileMenu->IsHidden()) << "it does not float over the example or the praise";
+
+    // The example window's menu goes when the window is put away.
+    auto* example =
+        Find<IMFileViewDialog<XMLFileSystem>>([](IMFileViewDialog<XMLFileSystem>* w) { return w->list->readOnly; });
+    ASSERT_NE(example, nullptr);
+    Click(POINT{610, 200});   // the strip the working window leaves free: the example comes to the front
+    Click(example->fileLabel);
+    ASSERT_FALSE(example->fileMenu->IsHidden());
+    example->Hide();
+    EXPECT_TRUE(example->fileMenu->IsHidden());
+}
