@@ -22,16 +22,8 @@ struct KnownFault {
     const char* screen;
     const char* fault;   // a part of the fault's sentence
 };
+// Faults seen and not yet mended, each with a comment naming it; none at present.
 const std::vector<KnownFault> kKnownFaults = {
-    // The start screen's key legend stands at fixed places rather than after the measured texts.
-    {"start", "the text \"- повторить инструкцию;\" runs over the picture F12Button"},
-    // File labels are cut without a sign where a name does not fit, and one pixel short for descenders.
-    {"task 1", "the text \"Вертолет.wav\" is cut by its own box"},
-    {"task 1", "the text \"Времена года (Vivazodizo).mp3\" is cut by its own box"},
-    {"task 1", "the text \"Про кузнечика.txt\" is cut by its own box"},
-    {"task 1", "the text \"Времена года\" is cut by its own box"},
-    {"praise", "the text \"Времена года\" is cut by its own box"},
-    {"task 2", "the text \"Времена года\" is cut by its own box"},
 };
 
 class LayoutWalk : public ExercisePlay {

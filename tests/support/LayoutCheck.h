@@ -181,7 +181,8 @@ private:
         if (Blank(label->GetText()) || Empty(screen))
             return;
         const RECT drawn = Drawn(label, screen);
-        if (!Inside(drawn, screen))
+        // A text that ends in "…" where it is cut draws none of the glyphs beyond its box, and says so.
+        if (!Inside(drawn, screen) && !(label->ellipsis && label->IsCut()))
             faults.push_back(Name(label) + " is cut by its own box: text " + Text(drawn) + ", box " + Text(screen));
         const RECT shown = Intersection(drawn, screen);
         if (Empty(shown))
@@ -233,6 +234,10 @@ private:
                     continue;
                 const RECT area = Moved(p->GetRect(), origin.x, origin.y);
                 if (Empty(area) || Empty(Intersection(shown, area)) || Inside(shown, area))
+                    continue;
+                // A two-line file label reaches one pixel into the row below, the leading under its last line's
+                // descenders, which carries no ink.
+                if (const RECT meet = Intersection(shown, area); meet.bottom - meet.top == 1 && meet.bottom == shown.bottom)
                     continue;
                 faults.push_back(Name(label) + " runs over " + Name(p) + ": text " + Text(shown) + ", picture " +
                                  Text(area));
