@@ -50,19 +50,22 @@ def google_benchmarks(build, pattern, repetitions=3):
     return medians
 
 
-def ffmpeg_frame_ms(convert):
+def ffmpeg_frame_ms(convert, runs=3):
     """ffmpeg decoding 117.ogv on one thread, with or without converting every frame to BGRA: its processor
-    time (user and system) per frame."""
+    time (user and system) per frame, the median of a few runs, as the program's side is."""
     args = ["ffmpeg", "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-i", str(VIDEO),
             "-filter_threads", "1", "-filter_complex_threads", "1"]
     if convert:
         args += ["-pix_fmt", "bgra"]
-    out = subprocess.run(args + ["-f", "null", "-"], capture_output=True, text=True).stderr
-    bench = out.split("bench: utime=")[1]
-    utime = float(bench.split("s")[0])
-    stime = float(bench.split("stime=")[1].split("s")[0])
-    frames = int(out.rsplit("frame=", 1)[1].split()[0])
-    return 1e3 * (utime + stime) / frames
+    times = []
+    for _ in range(runs):
+        out = subprocess.run(args + ["-f", "null", "-"], capture_output=True, text=True).stderr
+        bench = out.split("bench: utime=")[1]
+        utime = float(bench.split("s")[0])
+        stime = float(bench.split("stime=")[1].split("s")[0])
+        frames = int(out.rsplit("frame=", 1)[1].split()[0])
+        times.append(1e3 * (utime + stime) / frames)
+    return statistics.median(times)
 
 
 def main():
