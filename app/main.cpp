@@ -1,6 +1,6 @@
 // Entry point: the exercise opens on its start screen and runs until its window closes. A start-up failure
 // (no display, no render device) ends with its message on standard error and status 1; a command line it
-// does not understand ends with the usage and status 2.
+// does not understand ends with the usage and status 2; --help and --version answer on standard output.
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
@@ -15,31 +15,48 @@
 namespace {
 
 constexpr const char* kUsage = "usage: %s [--results-folder FOLDER]\n"
-                               "  --results-folder FOLDER  keep the results workbook in FOLDER for this run\n";
+                               "  --results-folder FOLDER  keep the results workbook in FOLDER for this run\n"
+                               "  --help                   show this help and exit\n"
+                               "  --version                show the version and exit\n";
 
-// Takes the options in; false when one is not understood.
-bool ReadOptions(int argc, char** argv)
+enum class Options { Run, Help, Version, Wrong };
+
+// Takes the options in; an answer to give instead of running when one asks for it or is not understood.
+Options ReadOptions(int argc, char** argv)
 {
     constexpr std::string_view kFolder = "--results-folder";
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+            return Options::Help;
+        if (arg == "--version")
+            return Options::Version;
         if (arg == kFolder && i + 1 < argc && argv[i + 1][0] != '\0') {
             ResultsLocation::SetCommandLineFolder(argv[++i]);
         } else if (arg.starts_with(kFolder) && arg.size() > kFolder.size() + 1 && arg[kFolder.size()] == '=') {
             ResultsLocation::SetCommandLineFolder(std::string(arg.substr(kFolder.size() + 1)));
         } else {
             std::fprintf(stderr, "%s: can't use the argument \"%s\"\n", argv[0], argv[i]);
-            return false;
+            return Options::Wrong;
         }
     }
-    return true;
+    return Options::Run;
 }
 
 }
 
 int main(int argc, char** argv)
 {
-    if (!ReadOptions(argc, argv)) {
+    switch (ReadOptions(argc, argv)) {
+    case Options::Run:
+        break;
+    case Options::Help:
+        std::printf(kUsage, argv[0]);
+        return 0;
+    case Options::Version:
+        std::printf("dorvelin %s\n", DORVELIN_VERSION);
+        return 0;
+    case Options::Wrong:
         std::fprintf(stderr, kUsage, argv[0]);
         return 2;
     }

@@ -17,7 +17,7 @@ struct TextureEntry {
     std::vector<std::uint8_t> sysCopy;      // texHeight × pitch bytes of level 0; empty when none was taken
     int sysPitch = 0;                       // row pitch of sysCopy in bytes
     D3DFORMAT format = D3DFMT_A8R8G8B8;     // kept so that a restored texture looks as before
-    bool copyBehind = false;                // the device texture was written since sysCopy was taken
+    bool copyBehind = false;                // sysCopy is not yet taken, or the device texture was written since
 
     bool HasCopy() const { return !sysCopy.empty(); }
 };

@@ -173,8 +173,10 @@ unsigned TextureTable::RegisterTexture(const std::wstring& name, int width, int 
     entry->name = name;
     entry->refCount = 1;
     entry->format = format;
+    // A resident texture keeps its pixels readable, so its copy is taken only when some reader or a drop
+    // needs it: most pictures are never hit-tested nor dropped, and their copies would double them.
+    entry->copyBehind = true;
     slots[slot] = std::move(entry);
-    BackupTexture(slot);
     if (!resident)
         DropTexture(slot);
     return slot;

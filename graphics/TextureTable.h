@@ -51,7 +51,8 @@ public:
     // Pixels written often (video frames) so cost one write and one upload; the copy is taken back from the
     // device texture only when that is dropped, or when SyncCopy asks for it.
     void WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region = nullptr);
-    // Brings the system-memory copy up to date with what WritePixels wrote; readers of sysCopy call it first.
+    // Brings the system-memory copy up to date with the device texture (it is taken only on demand, and again
+    // after WritePixels wrote); readers of sysCopy call it first.
     void SyncCopy(unsigned slot);
 
     static int PowerOfTwoAtLeast(int size);

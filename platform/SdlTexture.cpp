@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <new>
 
 namespace platform {
 
@@ -39,12 +40,18 @@ HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, UINT
         return D3DERR_OUTOFVIDEOMEMORY;
     // ARGB8888 is the memory order blue, green, red, alpha; RGB888 is the same with alpha ignored.
     const Uint32 sdlFormat = format == D3DFMT_A8R8G8B8 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-    SDL_Texture* native = SDL_CreateTexture(renderer, sdlFormat, SDL_TEXTUREACCESS_STREAMING,
+    // Filled only by SDL_UpdateTexture: a static texture, for which the renderer keeps no locking buffer.
+    SDL_Texture* native = SDL_CreateTexture(renderer, sdlFormat, SDL_TEXTUREACCESS_STATIC,
                                             static_cast<int>(width), static_cast<int>(height));
     if (!native)
         return D3DERR_OUTOFVIDEOMEMORY;
     SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
-    *texture = new SdlTexture(device, native, width, height, format);
+    try {
+        *texture = new SdlTexture(device, native, width, height, format);
+    } catch (const std::bad_alloc&) {
+        SDL_DestroyTexture(native);
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
     return D3D_OK;
 }
 
@@ -56,11 +63,14 @@ SdlTexture::SdlTexture(SdlRenderDevice& device, SDL_Texture* native, UINT width,
     , m_width(width)
     , m_height(height)
     , m_format(format)
-    , m_storage(StorageTexels(width, height), 0u)
+    , m_storageTexels(StorageTexels(width, height))
 {
-    const auto address = reinterpret_cast<std::uintptr_t>(m_storage.data());
-    m_pixels = m_storage.data();
-    if (m_storage.size() > static_cast<std::size_t>(width) * height)
+    m_storage.reset(static_cast<std::uint32_t*>(std::calloc(m_storageTexels, sizeof(std::uint32_t))));
+    if (!m_storage)
+        throw std::bad_alloc();
+    const auto address = reinterpret_cast<std::uintptr_t>(m_storage.get());
+    m_pixels = m_storage.get();
+    if (m_storageTexels > static_cast<std::size_t>(width) * height)
         m_pixels += (kPageOffsetBytes - address % kPageBytes + kPageBytes) % kPageBytes / 4;
     g_memoryInUse += Bytes();
     // Start from defined (transparent black) contents.

@@ -8,7 +8,8 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace platform {
 
@@ -47,7 +48,10 @@ private:
     // The pixels start half a page into their storage: buffers that begin at the same offset inside a page
     // as the renderer's copy (a fresh large allocation's does) make every row's upload stall on 4 KiB
     // aliasing, which made a video frame's upload ten times slower than its copy.
-    std::vector<std::uint32_t> m_storage;
+    // Zeroed by the system on first touch, so the rows of a power-of-two texture below its picture, never
+    // written, take no memory.
+    std::unique_ptr<std::uint32_t[], void (*)(void*)> m_storage{nullptr, &std::free};
+    std::size_t m_storageTexels = 0;
     std::uint32_t* m_pixels = nullptr;
     bool m_locked = false;
     SDL_Rect m_lockedRect{};

@@ -250,11 +250,15 @@ HRESULT SoundBuffer::Play(DWORD reserved, DWORD priority, DWORD flags)
 {
     if (reserved != 0 || (priority != 0 && !(m_flags & DSBCAPS_LOCDEFER)))
         return DSERR_INVALIDPARAM;
-    std::lock_guard lock(m_mixer->Mutex());
-    if (m_lost)
-        return DSERR_BUFFERLOST;
-    m_playing = true;
-    m_looping = (flags & DSBPLAY_LOOPING) != 0;
+    {
+        std::lock_guard lock(m_mixer->Mutex());
+        if (m_lost)
+            return DSERR_BUFFERLOST;
+        m_playing = true;
+        m_looping = (flags & DSBPLAY_LOOPING) != 0;
+    }
+    // An output that rests while nothing plays wakes up for this buffer before its first frame is due.
+    m_mixer->BufferStarted();
     return DS_OK;
 }
 

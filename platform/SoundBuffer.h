@@ -51,6 +51,7 @@ public:
     void MixLocked(float* accumulator, std::size_t frames, std::uint32_t outputRate);
     // The device was taken away: the buffer stops and refuses playing and locking until restored.
     void LoseLocked();
+    bool PlayingLocked() const { return m_playing; }
 
 private:
     // A locked region handed out as a copy, so the writer never races the mixer on the same bytes.

@@ -51,13 +51,58 @@ void SoundMixer::Mix(std::int16_t* out, std::size_t frames)
 {
     std::lock_guard lock(m_mutex);
     m_accumulator.assign(frames * 2, 0.0f);
-    for (SoundBuffer* buffer : m_buffers)
+    bool playing = false;
+    for (SoundBuffer* buffer : m_buffers) {
+        playing = playing || buffer->PlayingLocked();
         buffer->MixLocked(m_accumulator.data(), frames, m_outputRate);
+    }
     for (std::size_t i = 0; i < frames * 2; ++i) {
         const float value = std::nearbyint(m_accumulator[i] * m_masterGain);
         out[i] = static_cast<std::int16_t>(std::clamp(value, -32768.0f, 32767.0f));
     }
     m_lastMixFrames = frames;
+    if (playing) {
+        m_framesQuiet = 0;
+        m_quietTold = false;
+        return;
+    }
+    m_framesQuiet += frames;
+    if (m_onQuiet && m_quietFrames > 0 && m_framesQuiet >= m_quietFrames && !m_quietTold) {
+        m_quietTold = true;
+        m_onQuiet();
+    }
+}
+
+bool SoundMixer::AnyPlaying() const
+{
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_buffers.begin(), m_buffers.end(), [](SoundBuffer* b) { return b->PlayingLocked(); });
+}
+
+void SoundMixer::OnPlay(std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_onPlay = std::move(handler);
+}
+
+void SoundMixer::OnQuiet(std::size_t frames, std::function<void()> handler)
+{
+    std::lock_guard lock(m_mutex);
+    m_quietFrames = frames;
+    m_onQuiet = std::move(handler);
+}
+
+void SoundMixer::BufferStarted()
+{
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_mutex);
+        m_framesQuiet = 0;
+        m_quietTold = false;
+        handler = m_onPlay;
+    }
+    if (handler)
+        handler();
 }
 
 void SoundMixer::SetMasterVolume(LONG volume)

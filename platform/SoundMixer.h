@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -48,6 +49,16 @@ public:
     void Attach(SoundBuffer* buffer);
     void Detach(SoundBuffer* buffer);
 
+    // Whether some attached buffer plays; takes Mutex().
+    bool AnyPlaying() const;
+    // Told, on the thread that started it and without Mutex(), when a buffer has begun to play.
+    void OnPlay(std::function<void()> handler);
+    // Told on the mixing thread, once per quiet stretch, when `frames` output frames in a row were mixed
+    // with no buffer playing; the handler must not block.
+    void OnQuiet(std::size_t frames, std::function<void()> handler);
+    // A buffer calls this after it began to play, without Mutex().
+    void BufferStarted();
+
 private:
     const std::uint32_t m_outputRate;
     mutable std::mutex m_mutex;
@@ -56,6 +67,11 @@ private:
     std::size_t m_lastMixFrames = 0;
     LONG m_masterVolume = 0;
     float m_masterGain = 1.0f;
+    std::function<void()> m_onPlay;
+    std::function<void()> m_onQuiet;
+    std::size_t m_quietFrames = 0;   // 0: nobody is told
+    std::size_t m_framesQuiet = 0;   // output frames mixed in a row with nothing playing
+    bool m_quietTold = false;
 };
 
 }

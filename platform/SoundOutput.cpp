@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <system_error>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -21,6 +23,12 @@ void MixCallback(void* userdata, Uint8* stream, int length)
 }
 
 namespace {
+
+// How long the output goes on with nothing playing before its device is closed: long enough that what the
+// device still holds has played out as silence, and that sounds in quick succession keep one open device.
+constexpr std::size_t kQuietFramesBeforeRest = SoundOutput::kRate;
+// The stretch the clock paces a mix without a device by, as one callback of the device would ask for.
+constexpr std::size_t kPacedFrames = 1024;
 
 // The outputs open in the process, for SDL's device reports; guards their device numbers.
 std::mutex& RegistryMutex()
@@ -75,12 +83,103 @@ HRESULT SoundOutput::Open(std::shared_ptr<SoundOutput>* output)
         std::lock_guard lock(RegistryMutex());
         Registry().push_back(opened.get());
     }
+    SoundOutput* self = opened.get();
+    self->m_mixer.OnPlay([self] { self->Wake(); });
+    self->m_mixer.OnQuiet(kQuietFramesBeforeRest, [self] {
+        {
+            std::lock_guard lock(self->m_restMutex);
+            self->m_quiet = true;
+        }
+        self->m_restSignal.notify_one();
+    });
+    try {
+        self->m_restKeeper = std::thread(&SoundOutput::KeepRest, self);
+    } catch (const std::system_error&) {
+        // Without its keeper the device simply stays open.
+        std::fprintf(stderr, "Sound: no thread for resting the audio output; it stays open\n");
+    }
     *output = std::move(opened);
     return DS_OK;
 }
 
+bool SoundOutput::DeviceOpen() const
+{
+    std::lock_guard lock(RegistryMutex());
+    return m_device != 0;
+}
+
+void SoundOutput::Wake()
+{
+    std::lock_guard lock(RegistryMutex());
+    if (m_device != 0)
+        return;
+    std::string error;
+    const SDL_AudioDeviceID device = OpenDevice(error);
+    {
+        std::lock_guard rest(m_restMutex);
+        m_pacing = device == 0;
+    }
+    if (device == 0) {
+        std::fprintf(stderr, "Sound: cannot open the audio output again: %s; sounds play silently\n", error.c_str());
+        m_restSignal.notify_one();
+        return;
+    }
+    m_device = device;
+    SDL_PauseAudioDevice(device, 0);
+}
+
+void SoundOutput::CloseIfQuiet()
+{
+    std::lock_guard lock(RegistryMutex());
+    // A device that went away keeps pacing the sounds until one comes back, as DeviceAdded expects.
+    if (m_device == 0 || m_gone.load() || m_mixer.AnyPlaying())
+        return;
+    SDL_CloseAudioDevice(m_device);
+    m_device = 0;
+}
+
+void SoundOutput::KeepRest()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto chunk = std::chrono::microseconds(1000000 * kPacedFrames / kRate);
+    std::vector<std::int16_t> scratch(kPacedFrames * kChannels);
+    std::unique_lock lock(m_restMutex);
+    for (;;) {
+        m_restSignal.wait(lock, [this] { return m_stopping || m_quiet || m_pacing; });
+        if (m_stopping)
+            return;
+        if (m_pacing) {
+            // The sounds run their time silently, as on a device that went away.
+            auto next = Clock::now();
+            while (m_pacing && !m_stopping) {
+                lock.unlock();
+                m_mixer.Mix(scratch.data(), kPacedFrames);
+                const bool playing = m_mixer.AnyPlaying();
+                lock.lock();
+                if (!playing)
+                    m_pacing = false;
+                next += chunk;
+                m_restSignal.wait_until(lock, next, [this] { return m_stopping; });
+            }
+            continue;
+        }
+        m_quiet = false;
+        lock.unlock();
+        CloseIfQuiet();
+        lock.lock();
+    }
+}
+
 SoundOutput::~SoundOutput()
 {
+    if (m_restKeeper.joinable()) {
+        {
+            std::lock_guard lock(m_restMutex);
+            m_stopping = true;
+        }
+        m_restSignal.notify_one();
+        m_restKeeper.join();
+    }
     {
         std::lock_guard lock(RegistryMutex());
         std::erase(Registry(), this);

@@ -1,14 +1,18 @@
 // The audio output a sound device plays into: SDL's audio subsystem and default output device, opened at
-// 44100 Hz 16-bit stereo, whose callback pulls the mix from the device's mixer.
+// 44100 Hz 16-bit stereo, whose callback pulls the mix from the device's mixer. The device is closed after a
+// second with nothing playing (SDL keeps a paused device's thread running) and opened again when a buffer starts.
 #pragma once
 
 #include "platform/DirectSound.h"
 #include "platform/SoundMixer.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace platform {
 
@@ -41,11 +45,26 @@ public:
     static void DeviceAdded();
     // Whether this output's device went away and has not been opened again.
     bool DeviceGone() const { return m_gone.load(); }
+    // Whether the output device is open now (it rests closed while nothing plays).
+    bool DeviceOpen() const;
 
 private:
     SoundOutput() = default;
     // Opens the default output device for this output's mixer, paused; 0 with SDL's reason on failure.
     std::uint32_t OpenDevice(std::string& error);
+    // A buffer began to play: the resting device is opened again, or, when it cannot be, the mix is paced
+    // by the clock so that the sounds still run their time.
+    void Wake();
+    // The rest keeper's thread: closes the device after a quiet stretch and paces a mix that has no device.
+    void KeepRest();
+    void CloseIfQuiet();
+
+    std::thread m_restKeeper;
+    std::mutex m_restMutex;
+    std::condition_variable m_restSignal;
+    bool m_quiet = false;       // guarded by m_restMutex: the mixer told of a quiet stretch
+    bool m_pacing = false;      // guarded by m_restMutex: no device could be opened for a playing buffer
+    bool m_stopping = false;    // guarded by m_restMutex
 
     SoundMixer m_mixer{kRate};
     bool m_subsystemStarted = false;

@@ -161,6 +161,7 @@ protected:
     static const TextureEntry& E(unsigned slot) { return *g_engine->Entry(slot); }
     static std::uint32_t Pixel(unsigned slot, int x, int y)
     {
+        g_engine->SyncCopy(slot);
         const TextureEntry& e = E(slot);
         std::uint32_t p;
         std::memcpy(&p, e.sysCopy.data() + static_cast<std::size_t>(y) * e.sysPitch + 4 * x, 4);

@@ -214,6 +214,7 @@ TEST_F(Note, EachNoteHoldsOneReferenceToTheBuiltInButtonPicture)
     IMNote* first = MakeNote(window);
     // The note's own reference and the button's.
     EXPECT_EQ(RefCount(L"IMNoteHideButton"), 2);
+    g_engine->SyncCopy(g_engine->FindTexture(L"IMNoteHideButton"));
     const TextureEntry* picture = g_engine->Entry(g_engine->FindTexture(L"IMNoteHideButton"));
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(picture->HasCopy());

@@ -429,12 +429,53 @@ TEST_F(SoundEngine, ShuttingDownWhilePlayingEndsEveryWorkerFirst)
     const std::uint32_t second = OpenFixture("tone44100stereo.ogg");
     ASSERT_TRUE(g_engine->Sound().PlaySound(first));
     ASSERT_TRUE(g_engine->Sound().PlaySound(second));
-    EXPECT_EQ(threads(), before + 2);
+    // Two workers, and the output's own thread if its device was resting.
+    EXPECT_GE(threads(), before + 2);
 
     delete g_mainWindow;   // shuts the engine down
     EXPECT_EQ(g_engine, nullptr);
     // The workers are gone, and with the device the audio output's own thread.
     EXPECT_LT(threads(), before);
+}
+
+// Nothing playing, the output closes its device (a paused one would still wake 43 times a second); the next
+// sound opens it again and is heard from its first sample, and the device rests only once silence has played.
+TEST_F(SoundEngine, TheOutputRestsWhileNothingPlaysAndTheNextSoundIsHeardWhole)
+{
+    const auto size = [this] {
+        std::error_code ignored;
+        return fs::file_size(output, ignored);
+    };
+    // The disk driver writes in real time while its device is open.
+    const auto rests = [&] {
+        const auto before = size();
+        RunForReal(250ms);
+        return size() == before;
+    };
+    ASSERT_TRUE(RunUntil([&] { return rests(); }, 5s)) << "the output went on with nothing playing";
+    EXPECT_TRUE(rests());
+
+    const std::uint32_t id = OpenFixture("tone44000mono.ogg");
+    ASSERT_NE(id, 0u);
+    Notifications seen;
+    Record(id, seen);
+    ASSERT_TRUE(g_engine->Sound().PlaySound(id));
+    ASSERT_TRUE(RunUntil([&] { return !seen.ended.empty(); }));
+    // Opening the device again started its file anew; the whole second of the tone is in it.
+    const std::optional<double> heard = ToneSeconds();
+    ASSERT_TRUE(heard);
+    EXPECT_NEAR(*heard, 1.0, 0.01);
+
+    ASSERT_TRUE(RunUntil([&] { return rests(); }, 5s)) << "the output did not rest after the sound";
+    // What the device played last before resting was silence, so closing it cannot click.
+    const std::vector<std::uint8_t> bytes = ReadBytes(output);
+    ASSERT_GT(bytes.size(), 44100u * 4);
+    EXPECT_TRUE(std::all_of(bytes.end() - 22050 * 4, bytes.end(), [](std::uint8_t b) { return b == 0; }));
+
+    // And it wakes again for the next play.
+    ASSERT_TRUE(g_engine->Sound().PlaySound(id));
+    ASSERT_TRUE(RunUntil([&] { return size() > 44100u; }, 3s)) << "the output did not wake for the sound";
+    ASSERT_TRUE(RunUntil([&] { return seen.ended.size() == 2; }));
 }
 
 class SoundEngineWithoutDevice : public SoundEngine {

@@ -89,6 +89,21 @@ TEST_F(TextureTable, BuiltInSkinsTakeTheFirstSlotsInOrderWithTheirExactPixels)
     EXPECT_EQ(size(L"SelectionMask"), std::tuple(RECT{0, 0, 1, 1}, 1, 1));
 }
 
+// A resident texture keeps its pixels readable, so the table's own copy (which would double every picture) is
+// taken only when a reader asks for it, and then holds the picture.
+TEST_F(TextureTable, ThePictureCopyIsTakenOnlyWhenSomethingNeedsIt)
+{
+    const unsigned background = g_engine->FindTexture(L"DefaultBackGround");
+    const TextureEntry* e = g_engine->Entry(background);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->texture, nullptr);
+    EXPECT_FALSE(e->HasCopy());
+    g_engine->SyncCopy(background);
+    ASSERT_TRUE(e->HasCopy());
+    EXPECT_EQ(e->sysCopy.size(), static_cast<std::size_t>(e->sysPitch) * static_cast<std::size_t>(e->texHeight));
+    EXPECT_EQ(pictures::EntryPixels(*e), EmbeddedPng(L"DefaultBackGround"));
+}
+
 TEST_F(TextureTable, RegisteringAKnownNameOnlyAddsAReference)
 {
     const unsigned builtIn = g_engine->FindTexture(L"ExitButton");

@@ -561,6 +561,7 @@ TEST_F(XMLFileSystemIcons, EntryControlsBelongToTheEntryUntilAttached)
     EXPECT_EQ(RefCount(L"DefaultFileTxtIcon"), 1);
 
     // An opaque pixel of the folder icon, to find it on the screen.
+    g_engine->SyncCopy(drive.fs->directoryIcon);
     const TextureEntry* picture = g_engine->Entry(drive.fs->directoryIcon);
     ASSERT_NE(picture, nullptr);
     ASSERT_TRUE(picture->HasCopy());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build tree and checks an unpacked copy, because only that shows what a school's
-# computer really gets: its dependencies, its files, valid desktop and catalogue entries, and a program that starts
-# on a virtual display from an unrelated folder without missing anything.
+# computer really gets: its dependencies, its files, valid desktop and catalogue entries, a package Debian's own
+# checker (lintian, when installed) finds no error or warning in, a program that answers --help and --version as
+# every command does, and one that starts on a virtual display from an unrelated folder without missing anything.
 #   check_package.sh CPACK BUILD_DIR
 set -uo pipefail
 
@@ -32,9 +33,24 @@ echo "Depends: $depends"
 [[ "$depends" =~ (^|,\ )libsdl2-[0-9] ]] || fail "Depends lacks the SDL2 library package"
 [ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "Section is not education"
 
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[[ "$maintainer" =~ ^[^\<\>]+\ \<[^@\ ]+@[^@\ ]+\.[a-z]+\>$ ]] || fail "Maintainer is not \"Name <address>\": $maintainer"
+[[ "$maintainer" != *localhost* ]] || fail "Maintainer has an address nobody can write to: $maintainer"
+
+if command -v lintian >/dev/null; then
+  # Errors and warnings fail the check; the informational tags are advice.
+  lintian --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1
+  lint=$?
+  cat "$tmp/lintian.log"
+  [ $lint -eq 0 ] || fail "lintian reports errors or warnings on the package (status $lint)"
+else
+  echo "lintian is not installed; ./tools/dev.sh installs it (the package check without it is incomplete)"
+fi
+
 list=$(dpkg-deb -c "$deb" | awk '{print $6}')
 want=(./usr/bin/dorvelin ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml
-      ./usr/share/icons/hicolor/scalable/apps/$id.svg)
+      ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/doc/dorvelin/copyright
+      ./usr/share/doc/dorvelin/changelog.gz ./usr/share/man/man1/dorvelin.1.gz)
 for n in 16 32 48 64 128 256; do want+=("./usr/share/icons/hicolor/${n}x${n}/apps/$id.png"); done
 for f in "${want[@]}"; do grep -qxF "$f" <<<"$list" || fail "the package lacks $f"; done
 if grep -E 'dorvelin_(tests|explorer_demo|bench)|/include/|\.a$' <<<"$list"; then
@@ -63,6 +79,31 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml" ||
   fail "appstreamcli rejects $id.metainfo.xml"
 grep -qx "Exec=dorvelin" "$desktop" || fail "the desktop entry does not start the installed dorvelin"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry names another icon than the installed one"
+grep -qx "Name=[A-Za-z][A-Za-z ]*" "$desktop" || fail "the desktop entry's Name is not plain"
+grep -q "^Name\[ru\]=." "$desktop" || fail "the desktop entry has no Name[ru]"
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+python3 - "$metainfo" <<'PY' || fail "the catalogue entry lacks its developer, homepage or screenshot"
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert (root.findtext("developer_name") or "").strip(), "no developer"
+assert any(u.get("type") == "homepage" and (u.text or "").startswith("https://") for u in root.iter("url")), "no homepage"
+images = [i.text for s in root.iter("screenshot") for i in s.iter("image")]
+assert images and all((i or "").startswith("https://") for i in images), "no screenshot"
+PY
+
+# --help and --version answer on standard output with status 0, and write nothing else.
+for option in --help --version; do
+  out=$("$root/usr/bin/dorvelin" "$option" 2>"$tmp/option.err")
+  status=$?
+  [ $status -eq 0 ] || fail "dorvelin $option ended with status $status"
+  [ -n "$out" ] || fail "dorvelin $option printed nothing on standard output"
+  [ ! -s "$tmp/option.err" ] || fail "dorvelin $option wrote to standard error: $(cat "$tmp/option.err")"
+done
+version=$("$root/usr/bin/dorvelin" --version)
+[ "$version" = "dorvelin $(dpkg-deb -f "$deb" Version)" ] || fail "dorvelin --version says \"$version\", not the package's version"
+"$root/usr/bin/dorvelin" --help | grep -q -- --results-folder || fail "dorvelin --help does not list its options"
+"$root/usr/bin/dorvelin" --no-such-option >/dev/null 2>&1
+[ $? -eq 2 ] || fail "an unknown option does not end with status 2"
 
 # The program must carry all its data inside: run it with nothing of the build tree or the source around.
 mkdir -p "$tmp/cwd" "$tmp/home" "$tmp/config" "$tmp/data" "$tmp/cache" "$tmp/xdg-etc" "$tmp/runtime"

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Runs the benchmarks of bench/ from a release build and prints a table: figure, anchor, ratio, goal, met.
 
-Usage: bench.py BUILD_DIR   (DISPLAY must name a display; tools/bench.sh starts a virtual one)
-Every figure and its anchor are measured in this run, on this machine.
+Usage: bench.py BUILD_DIR [--command TEXT]   (DISPLAY must name a display; tools/bench.sh starts a virtual one)
+Every figure and its anchor are measured in this run, on this machine. The four goals come first, each beside
+its anchor; the other figures follow.
 """
 
 import json
@@ -49,13 +50,22 @@ def google_benchmarks(build, pattern, repetitions=3):
     return medians
 
 
-def ffmpeg_frame_ms():
-    """ffmpeg decoding 117.ogv alone, one thread: its processor time per frame."""
-    out = subprocess.run(["ffmpeg", "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-i", str(VIDEO),
-                          "-f", "null", "-"], capture_output=True, text=True).stderr
-    utime = float(out.split("bench: utime=")[1].split("s")[0])
-    frames = int(out.rsplit("frame=", 1)[1].split()[0])
-    return 1e3 * utime / frames
+def ffmpeg_frame_ms(convert, runs=3):
+    """ffmpeg decoding 117.ogv on one thread, with or without converting every frame to BGRA: its processor
+    time (user and system) per frame, the median of a few runs, as the program's side is."""
+    args = ["ffmpeg", "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-i", str(VIDEO),
+            "-filter_threads", "1", "-filter_complex_threads", "1"]
+    if convert:
+        args += ["-pix_fmt", "bgra"]
+    times = []
+    for _ in range(runs):
+        out = subprocess.run(args + ["-f", "null", "-"], capture_output=True, text=True).stderr
+        bench = out.split("bench: utime=")[1]
+        utime = float(bench.split("s")[0])
+        stime = float(bench.split("stime=")[1].split("s")[0])
+        frames = int(out.rsplit("frame=", 1)[1].split()[0])
+        times.append(1e3 * (utime + stime) / frames)
+    return statistics.median(times)
 
 
 def main():
@@ -67,18 +77,29 @@ def main():
         rows.append((name, f"{value:.3f} {unit}", f"{anchor:.3f} {unit}", f"{ratio:.2f}x", f"<= {limit}x",
                      "met" if ratio <= limit else "MISSED"))
 
-    # Idle load, 10 s each, every process fresh.
+    goals = []   # the four figures the program is held to, printed first
+
+    # Idle load, 10 s each, every process fresh, with an audio device open as a user has one.
+    audio = {"SDL_AUDIODRIVER": "dummy"}
     anchor_idle = float(run([build / "dorvelin_sdl_anchor", "idle", "10"]))
-    for screen in ("start", "task"):
-        share = float(run([build / "dorvelin_probe", "idle", screen, "10"]))
-        rows.append((f"idle load, {screen} screen (% of a core)", f"{share:.3f} %", f"{anchor_idle:.3f} %",
-                     f"{share - anchor_idle:+.3f} pp", "<= +0.2 pp",
-                     "met" if share - anchor_idle <= 0.2 else "MISSED"))
-    # What a blink that kept the rest of the frame would still cost: a bare SDL program presenting a kept
-    # frame twice a second.
-    floor = float(run([build / "dorvelin_sdl_anchor", "blink", "10"]))
-    rows.append(("  floor: bare SDL presenting a kept frame every 500 ms", f"{floor:.3f} %", f"{anchor_idle:.3f} %",
-                 f"{floor - anchor_idle:+.3f} pp", "", ""))
+    # What a caret blink may cost: a bare SDL program presenting a kept frame twice a second.
+    anchor_blink = float(run([build / "dorvelin_sdl_anchor", "blink", "10"]))
+    start_idle = float(run([build / "dorvelin_probe", "idle", "start", "10"], audio))
+    task_idle = float(run([build / "dorvelin_probe", "idle", "task", "10"], audio))
+    ratio = start_idle / anchor_blink if anchor_blink > 0 else float("inf")
+    goals.append(("idle, still start screen (caret blinking), audio open", f"{start_idle:.3f} %",
+                  f"{anchor_blink:.3f} % (bare SDL presenting every 500 ms)", f"{ratio:.2f}x", "<= 2x",
+                  "met" if ratio <= 2 else "MISSED"))
+    goals.append(("idle, still task screen, audio open", f"{task_idle:.3f} %",
+                  f"{anchor_idle:.3f} % (bare SDL waiting for events)", f"{task_idle - anchor_idle:+.3f} pp",
+                  "<= 0.15 %", "met" if task_idle <= 0.15 else "MISSED"))
+
+    # Peak resident memory on this display: the exercise to task 1 against a bare SDL window and renderer.
+    peak = float(run([build / "dorvelin_probe", "road"], audio))
+    anchor_peak = float(run([build / "dorvelin_sdl_anchor", "memory"]))
+    goals.append(("peak resident memory on the display, start to task 1", f"{peak:.1f} MB",
+                  f"{anchor_peak:.1f} MB (bare SDL window)", f"{peak - anchor_peak:+.1f} MB", "<= 120 MB",
+                  "met" if peak <= 120 else "MISSED"))
 
     # Start-up to the first presented frame.
     hook = {"DORVELIN_EXIT_AFTER_FIRST_FRAME": "1"}
@@ -100,14 +121,25 @@ def main():
         ratio_row(f"task screen frame, {label}, {quads} quads", program["real_time"] / 1e3,
                   anchor["real_time"] / 1e3, 1.5, "ms")
 
-    # Video: decoding, converting and uploading every frame of 117 against ffmpeg's decoding alone.
+    # Video, like for like: decoding every frame of 117 and converting it to BGRA pixels (ours also uploads
+    # them into the frame texture), processor time per frame on one thread, against ffmpeg doing the same.
     video = google_benchmarks(build, "VideoEveryFrame|YCbCr")
-    per_frame = next(b for n, b in video.items() if n.startswith("BM_VideoEveryFrame"))["frame_time"] * 1e3
-    ratio_row("video 117, per frame", per_frame, ffmpeg_frame_ms(), 1.5, "ms")
+    every = next(b for n, b in video.items() if n.startswith("BM_VideoEveryFrame"))
+    per_frame = every["cpu_time"] / every["frames"]   # cpu_time is in ms per pass over the whole video
+    ffmpeg_bgra = ffmpeg_frame_ms(convert=True)
+    ratio = per_frame / ffmpeg_bgra
+    goals.append(("video 117, decode and convert to BGRA, per frame (CPU)", f"{per_frame:.3f} ms",
+                  f"{ffmpeg_bgra:.3f} ms (ffmpeg, one thread, to BGRA)", f"{ratio:.2f}x", "<= 1.0x",
+                  "met" if ratio <= 1.0 else "MISSED"))
+    conversion = video["BM_YCbCrToBgrx800x600"]["cpu_time"] / 1e3
+    ffmpeg_decode = ffmpeg_frame_ms(convert=False)
+    rows.append(("video 117, decode only, per frame (CPU): ours less the conversion",
+                 f"{per_frame - conversion:.3f} ms", f"{ffmpeg_decode:.3f} ms (ffmpeg, one thread, decode only)",
+                 f"{(per_frame - conversion) / ffmpeg_decode:.2f}x", "", ""))
+    rows.append(("  of which colour conversion of 800x608 (CPU)", f"{conversion:.3f} ms",
+                 f"{ffmpeg_bgra - ffmpeg_decode:.3f} ms (ffmpeg's conversion)", "", "", ""))
     rows.append(("video 117, per frame against the 40 ms a frame may take", f"{per_frame:.3f} ms", "40 ms",
                  f"{per_frame / 40:.3f}x", "far below", "met" if per_frame < 4 else "MISSED"))
-    conversion = video["BM_YCbCrToBgrx800x600"]["real_time"]
-    rows.append(("  of which colour conversion of 800x608", f"{conversion / 1e3:.3f} ms", "", "", "", ""))
 
     # Text: the start screen built cold (from nothing) and warm (again in a running exercise).
     text = google_benchmarks(build, "StartScreen")
@@ -126,19 +158,20 @@ def main():
     rows.append(("  growth per tenfold sheets (10->100, 100->1000)", f"{growth[0]:.1f}x, {growth[1]:.1f}x", "",
                  "", "<= 10x (linear)", "met" if max(growth) <= 10 else "MISSED"))
 
-    # Memory over the child's road.
-    peak = float(run([build / "dorvelin_probe", "road"]))
-    rows.append(("peak resident memory, start to results", f"{peak:.1f} MB", "", "", "< 120 MB",
-                 "met" if peak < 120 else "MISSED"))
-
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
     print(f"machine: {os.cpu_count()} cores, {cpu}, {platform.platform()}")
-    print(f"date: {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}; command: ./tools/bench.sh")
-    widths = [max(len(str(r[i])) for r in rows + [("figure", "value", "anchor", "ratio", "goal", "")])
-              for i in range(6)]
-    print(" | ".join(h.ljust(w) for h, w in zip(("figure", "value", "anchor", "ratio", "goal", ""), widths)))
+    command = sys.argv[sys.argv.index("--command") + 1] if "--command" in sys.argv else "./tools/bench.sh"
+    print(f"date: {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}; command: {command}; "
+          f"display {os.environ.get('DISPLAY', '?')}")
+    header = ("figure", "value", "anchor", "ratio", "goal", "")
+    widths = [max(len(str(r[i])) for r in goals + rows + [header]) for i in range(6)]
+    line = lambda r: " | ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip()
+    print(line(header))
+    for r in goals:
+        print(line(r))
+    print("-" * len(line(header)))
     for r in rows:
-        print(" | ".join(str(c).ljust(w) for c, w in zip(r, widths)))
+        print(line(r))
 
 
 if __name__ == "__main__":

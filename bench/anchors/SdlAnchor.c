@@ -5,6 +5,7 @@
  *   dorvelin_sdl_anchor blink SECONDS as idle, but every 500 ms copies a kept 800 x 600 render target to the
  *                                     screen and presents it: the least a caret blink can cost that keeps
  *                                     the rest of the frame from its last present
+ *   dorvelin_sdl_anchor memory        presents a few frames and prints its peak resident memory (MB)
  * The renderer is chosen as the program chooses it: accelerated if SDL has one, SDL_RENDER_DRIVER decides. */
 #include <SDL.h>
 
@@ -29,6 +30,20 @@ static double ProcessorSeconds(void)
            (double)u.ru_stime.tv_usec * 1e-6;
 }
 
+/* VmHWM of this process, in MB. */
+static double PeakResidentMb(void)
+{
+    FILE* status = fopen("/proc/self/status", "r");
+    char line[256];
+    double mb = -1;
+    while (status && fgets(line, sizeof line, status))
+        if (strncmp(line, "VmHWM:", 6) == 0)
+            mb = atof(line + 6) / 1024.0;
+    if (status)
+        fclose(status);
+    return mb;
+}
+
 static Uint32 WakeUp(Uint32 interval, void* param)
 {
     (void)param;
@@ -42,8 +57,8 @@ static Uint32 WakeUp(Uint32 interval, void* param)
 int main(int argc, char** argv)
 {
     if (argc < 2 || (strcmp(argv[1], "first-frame") != 0 && strcmp(argv[1], "idle") != 0 &&
-                     strcmp(argv[1], "blink") != 0)) {
-        fprintf(stderr, "usage: %s first-frame | idle SECONDS | blink SECONDS\n", argv[0]);
+                     strcmp(argv[1], "blink") != 0 && strcmp(argv[1], "memory") != 0)) {
+        fprintf(stderr, "usage: %s first-frame | idle SECONDS | blink SECONDS | memory\n", argv[0]);
         return 2;
     }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) != 0) {
@@ -66,6 +81,15 @@ int main(int argc, char** argv)
         printf("%.0f\n", Now() * 1e9);
         fflush(stdout);
         _Exit(0);
+    }
+    if (strcmp(argv[1], "memory") == 0) {
+        for (int i = 0; i < 10; ++i) {
+            SDL_RenderClear(renderer);
+            SDL_RenderPresent(renderer);
+            SDL_Delay(20);
+        }
+        printf("%.1f\n", PeakResidentMb());
+        return 0;
     }
     const double seconds = argc > 2 ? atof(argv[2]) : 10.0;
     const int blink = strcmp(argv[1], "blink") == 0;

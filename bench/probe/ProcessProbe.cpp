@@ -1,11 +1,15 @@
 // Process-level figures of the exercise itself, each in a fresh process:
 //   dorvelin_probe idle start|task SECONDS  processor time over SECONDS on the still start screen or first
 //                                          task screen, shown on the screen, as a share of one core (percent)
-//   dorvelin_probe road                     peak resident memory (MB) over a child's road on the test backend:
-//                                          start screen, first task with its note, example and a menu, results
+//   dorvelin_probe road                     peak resident memory (MB) over a child's road on the screen (the
+//                                          display and renderer the program uses): start screen, the instruction
+//                                          skipped, the first task with its note, example and a menu
 #include "../ExerciseDriver.h"
 
+#include "platform/SdlTexture.h"
+
 #include <SDL.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,8 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +61,55 @@ double PeakResidentMb()
     return -1;
 }
 
+// A line of /proc/self/status in MB.
+double StatusMb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::size_t length = std::strlen(field);
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, length, field) == 0)
+            return std::atof(line.c_str() + length) / 1024.0;
+    return -1;
+}
+
+// Where the memory is at one point of the road, on standard error: resident and peak, the heap in use, and the
+// pixels of the textures alive (one copy of each, at the textures' power-of-two sizes).
+void Stage(const char* name)
+{
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr, "%-40s resident %6.1f MB  peak %6.1f MB  heap in use %6.1f MB  texture pixels %6.1f MB\n",
+                 name, StatusMb("VmRSS:"), StatusMb("VmHWM:"), static_cast<double>(heap.uordblks) / 1048576.0,
+                 static_cast<double>(platform::SdlTexture::MemoryInUse()) / 1048576.0);
+}
+
+// The resident memory of this process by what it maps: the heap and anonymous memory, each library, the
+// program's own file (its code and the resources built into it), largest first.
+void ResidentByMapping()
+{
+    std::ifstream maps("/proc/self/smaps");
+    std::map<std::string, double> resident;
+    std::string name;
+    for (std::string line; std::getline(maps, line);) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 17) {
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode;
+            fields >> range >> perms >> offset >> dev >> inode;
+            std::getline(fields >> std::ws, name);
+            if (name.empty() || name[0] == '[')
+                name = name.empty() ? "anonymous" : name;
+            name = name.substr(name.find_last_of('/') + 1);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            resident[name] += std::atof(line.c_str() + 4) / 1024.0;
+        }
+    }
+    std::vector<std::pair<double, std::string>> sorted;
+    for (const auto& [what, mb] : resident)
+        sorted.emplace_back(mb, what);
+    std::sort(sorted.rbegin(), sorted.rend());
+    for (std::size_t i = 0; i < sorted.size() && i < 12; ++i)
+        std::fprintf(stderr, "    %7.1f MB  %s\n", sorted[i].first, sorted[i].second.c_str());
+}
+
 std::filesystem::path ResultsFolder()
 {
     return std::filesystem::temp_directory_path() / ("dorvelin-probe-" + std::to_string(getpid()));
@@ -80,12 +139,21 @@ int Idle(bool task, double seconds)
 int Road()
 {
     {
-        ExerciseDriver driver(true, ResultsFolder());
+        ExerciseDriver driver(false, ResultsFolder());
+        Stage("start screen");
         driver.Wait(500);
-        driver.ToFirstTask();
+        driver.Type("Мила");
+        driver.Press(VK_RETURN);
+        driver.Wait(200);
+        Stage("instruction playing");
+        ResidentByMapping();
+        driver.Press(VK_ESCAPE);
+        if (!driver.app->currentTaskScreen)
+            throw std::runtime_error("no task screen came up");
+        Stage("task 1");
         driver.OpenNoteExampleAndMenu();
         driver.Wait(500);
-        driver.ToResults();
+        Stage("task 1 with note, example and menu");
     }
     std::filesystem::remove_all(ResultsFolder());
     std::printf("%.1f\n", PeakResidentMb());

@@ -3,6 +3,7 @@
 // the pixels of a texture entry's system-memory copy.
 #pragma once
 
+#include "graphics/IMResourceManager.h"
 #include "graphics/TextureEntry.h"
 
 #include <cstdio>
@@ -101,6 +102,9 @@ inline Image ReferenceJpeg(std::span<const std::uint8_t> data)
 // The image part of an entry's system-memory copy.
 inline Image EntryPixels(const TextureEntry& entry)
 {
+    // The copy is taken when it is first needed.
+    if (g_engine)
+        g_engine->SyncCopy(g_engine->FindTexture(entry.name));
     Image out{entry.imageRect.right, entry.imageRect.bottom, {}};
     for (int y = 0; y < out.height; ++y) {
         const std::uint8_t* row = entry.sysCopy.data() + static_cast<std::size_t>(y) * entry.sysPitch;

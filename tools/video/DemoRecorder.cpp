@@ -21,6 +21,24 @@ DemoRecorder::DemoRecorder(platform::ManualClock& clock, std::string outDir, std
 {
 }
 
+void DemoRecorder::WritePng(const platform::headless::Frame& frame, const std::string& path)
+{
+    std::vector<std::uint8_t> rgb(frame.pixels.size() * 3);
+    for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+        rgb[3 * i] = static_cast<std::uint8_t>(frame.pixels[i] >> 16);
+        rgb[3 * i + 1] = static_cast<std::uint8_t>(frame.pixels[i] >> 8);
+        rgb[3 * i + 2] = static_cast<std::uint8_t>(frame.pixels[i]);
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(frame.width);
+    png.height = static_cast<png_uint_32>(frame.height);
+    png.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr))
+        throw std::runtime_error("cannot write " + path + ": " + png.message);
+}
+
 void DemoRecorder::Frame()
 {
     m_clock.AdvanceMs(kFrameMs);
@@ -35,23 +53,9 @@ void DemoRecorder::Frame()
         const Scene& scene = m_plan[m_scenes.size() - 1];
         FrameOverlay::DrawBand(frame, static_cast<double>(m_frames - scene.firstFrame) / std::max(1, scene.frameCount - 1));
         FrameOverlay::DrawPointer(frame, m_pointer.x, m_pointer.y, m_buttonsDown != 0);
-        std::vector<std::uint8_t> rgb(frame.pixels.size() * 3);
-        for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
-            rgb[3 * i] = static_cast<std::uint8_t>(frame.pixels[i] >> 16);
-            rgb[3 * i + 1] = static_cast<std::uint8_t>(frame.pixels[i] >> 8);
-            rgb[3 * i + 2] = static_cast<std::uint8_t>(frame.pixels[i]);
-        }
         char name[32];
         std::snprintf(name, sizeof name, "/frame_%05d.png", m_frames);
-        const std::string path = m_outDir + name;
-        png_image png;
-        std::memset(&png, 0, sizeof png);
-        png.version = PNG_IMAGE_VERSION;
-        png.width = static_cast<png_uint_32>(frame.width);
-        png.height = static_cast<png_uint_32>(frame.height);
-        png.format = PNG_FORMAT_RGB;
-        if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr))
-            throw std::runtime_error("cannot write " + path + ": " + png.message);
+        WritePng(frame, m_outDir + name);
     }
     ++m_frames;
 }

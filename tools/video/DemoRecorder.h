@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/Headless.h"
 #include "platform/Win32Types.h"
 
 #include <string>
@@ -26,6 +27,9 @@ public:
     // Frames go to `outDir` as frame_00000.png, …; with an empty `outDir` they are only counted, so that a
     // first run can learn the scenes' lengths that the second draws each scene's progress bar against.
     DemoRecorder(platform::ManualClock& clock, std::string outDir, std::vector<Scene> plan, POINT pointer);
+
+    // A presented frame as an RGB PNG file; throws when it cannot be written.
+    static void WritePng(const platform::headless::Frame& frame, const std::string& path);
 
     // One frame: the clock goes on, the loop runs, the frame is kept.
     void Frame();

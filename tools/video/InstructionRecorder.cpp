@@ -4,6 +4,7 @@
 //
 //     dorvelin_instruction_recorder LINES.tsv OUT_DIR
 //     dorvelin_instruction_recorder --rehearse INSTRUCTION.tsv   (plays it through once, writes nothing)
+//     dorvelin_instruction_recorder --screenshot OUT.png         (task 1's screen, for the catalogue)
 //
 // LINES.tsv: one "scene<TAB>seconds" row per narration line, in order, giving how long its words last.
 // OUT_DIR receives frame_00000.png, … and scenes.tsv: "scene<TAB>first frame<TAB>frame count" per line.
@@ -47,13 +48,47 @@ std::vector<DemoRecorder::Scene> Record(const std::map<std::string, double>& spo
     return scenes;
 }
 
+// Task 1's screen as a child first sees it: one presented frame.
+void Screenshot(const std::string& path)
+{
+    platform::ManualClock& clock = platform::headless::Enable();
+    App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
+    app->currentTaskName = L"Dialog1";
+    app->NextTask();
+    RunMessageLoopPass(g_mainWindow, 0);
+    // Throws when the screen lacks what a child needs on it.
+    TaskScreenMap screen(app->currentTaskScreen);
+    // The pointer goes where it covers nothing, and the screen settles.
+    platform::headless::PushMouseMove(790, 590);
+    for (int i = 0; i < 10; ++i) {
+        clock.AdvanceMs(DemoRecorder::kFrameMs);
+        RunMessageLoopPass(g_mainWindow, 0);
+    }
+    platform::headless::Frame frame = platform::headless::ReadFrame();
+    if (frame.width != 800 || frame.height != 600)
+        throw std::runtime_error("no 800 x 600 frame was presented");
+    DemoRecorder::WritePng(frame, path);
+    App::ReleaseInstance();
+    platform::headless::Disable();
+}
+
 }
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--screenshot") {
+        try {
+            Screenshot(argv[2]);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "dorvelin_instruction_recorder: %s\n", error.what());
+            return 1;
+        }
+        return 0;
+    }
     const bool rehearse = argc == 3 && std::string(argv[1]) == "--rehearse";
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s LINES.tsv OUT_DIR\n       %s --rehearse INSTRUCTION.tsv\n", argv[0], argv[0]);
+        std::fprintf(stderr, "usage: %s LINES.tsv OUT_DIR\n       %s --rehearse INSTRUCTION.tsv\n       %s --screenshot OUT.png\n",
+                     argv[0], argv[0], argv[0]);
         return 2;
     }
     try {
