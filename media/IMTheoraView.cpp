@@ -168,6 +168,9 @@ void IMTheoraView::Open(const void* bytes, std::int32_t length)
     knownFrames = std::max(knownFrames, decodedFrame + 1);
     WriteFrame(static_cast<unsigned>(backSlot));
     readyEvent = true;
+    // Frame 0 is on show from the start: the front texture holds only the zeros it was made with, and
+    // showing it until frame 1 falls due puts a black picture on screen.
+    ShowFrame(0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -262,8 +262,10 @@ TEST_F(FileManager, SecondButtonDragAsksWhetherToCopyOrMove)
     EXPECT_EQ(Item(L"Весна.txt").icon->GetPosition().y, home.y);
     const std::wstring afterCopy = Tree();
 
-    // Dismissed by a press elsewhere, or by the pointer leaving the list: no change to the drive.
+    // Dismissed by a press elsewhere, or by the pointer leaving the list: no change to the drive, and the
+    // dragged item back in its cell, on the list's own layer, not left dimmed where it was dropped.
     for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "pointer left" : "press elsewhere");
         Drag(IconOf(L"Весна.txt"), IconOf(L"Времена года"), kRightButton);
         ASSERT_NE(list->dropMenu, nullptr);
         Pass();
@@ -271,9 +273,16 @@ TEST_F(FileManager, SecondButtonDragAsksWhetherToCopyOrMove)
             Move(Centre(explorer->cutButton));
         else
             Click(Background());
+        Pass();
         EXPECT_EQ(list->dropMenu, nullptr);
         EXPECT_EQ(Tree(), afterCopy);
-        list->Layout();
+        const FileEntry& item = Item(L"Весна.txt");
+        EXPECT_EQ(item.icon->GetPosition().x, home.x);
+        EXPECT_EQ(item.icon->GetPosition().y, home.y);
+        EXPECT_NE(item.icon->GetColour(), IMvfs<XMLFileSystem>::kDimmed.icon);
+        EXPECT_NE(item.label->GetTextColour(), IMvfs<XMLFileSystem>::kDimmed.text);
+        EXPECT_EQ(list->GetChildLayer(item.icon), 0);
+        EXPECT_EQ(list->GetChildLayer(item.label), 0);
         Click(IconOf(L"Весна.txt"));
     }
 

@@ -238,6 +238,12 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     if (dropMenu) {
         if (dropMenu->HitTest(p.x, p.y))
             return 0;
+        // A drop menu closed without an answer cancels the drag: the items go back, looking selected, not
+        // left dimmed where they were dropped.
+        if (!dropMenu->IsHidden()) {
+            for (unsigned index : selection)
+                PutBack(index);
+        }
         dropMenu->Close();
         dropMenu = nullptr;
     }
@@ -374,4 +380,6 @@ void IMvfs<XMLFileSystem>::PutBack(unsigned index)
         view->MoveTo(at.x + dragOrigin.x - dragLast.x, at.y + dragOrigin.y - dragLast.y);
     }
     SetLook(index, kSelected);
+    SetChildLayer(entries[index]->icon, 0);
+    SetChildLayer(entries[index]->label, 0);
 }
