@@ -346,6 +346,12 @@ TEST_F(FileManager, CutCopyAndPasteGoByNameAndFolder)
     CtrlClick(IconOf(L"Вертолет.wav"));
     Ctrl('X');
     EXPECT_EQ(Item(L"Бабочка.jpg").icon->GetColour(), 0x808080FFu) << "cut items are dimmed";
+    // Copied instead, they are no longer waiting to move, and look selected again; cut again, dimmed.
+    Ctrl('C');
+    EXPECT_EQ(Item(L"Бабочка.jpg").icon->GetColour(), IMvfs<XMLFileSystem>::kSelected.icon);
+    EXPECT_EQ(Item(L"Вертолет.wav").label->GetTextColour(), IMvfs<XMLFileSystem>::kSelected.text);
+    Ctrl('X');
+    EXPECT_EQ(Item(L"Вертолет.wav").icon->GetColour(), IMvfs<XMLFileSystem>::kDimmed.icon);
     int contentsChanged = 0;
     list->ConnectContentsChanged([&](const IMEvent&) { return long(++contentsChanged); });
     DoubleClick(IconOf(L"Музыка"));
