@@ -68,6 +68,15 @@ long IMWindow::RenderFrame()
         g_engine->CountFrame();
         return 0;
     }
+    // A screen that closed in this pass while the next one is still waiting to become live would be
+    // presented as a half-built or black frame, and nothing might ask for another before the next input.
+    // The frame waits instead: the tree stays dirty, so the loop runs the next pass at once, and that
+    // pass makes the new screen live and draws it. A tree that keeps adding children is drawn anyway.
+    if (HasPendingChildren() && pendingDeferrals < kMaxPendingDeferrals) {
+        ++pendingDeferrals;
+        return 0;
+    }
+    pendingDeferrals = 0;
     IDirect3DDevice9* device = g_engine->Device();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     device->BeginScene();

@@ -22,7 +22,11 @@ private:
     // How long a frame that missed a picture waits before it is drawn again.
     static constexpr int kRedrawRetryMs = 100;
 
+    // How many passes in a row a frame may wait for children that are not live yet.
+    static constexpr int kMaxPendingDeferrals = 8;
+
     bool suspended = false;
+    int pendingDeferrals = 0;
     // Clock time in milliseconds at which a frame that missed a picture is drawn again; -1 for none.
     std::int64_t redrawAtMs = -1;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -28,6 +29,28 @@ void TextureTable::DropAll()
         if (slots[slot] && slots[slot]->texture)
             DropTexture(slot);
     }
+}
+
+void TextureTable::RepeatEdges(IDirect3DTexture9* texture, int width, int height, int texWidth, int texHeight)
+{
+    // A filtered draw (a picture scaled, or the whole frame scaled to a larger display) blends each edge
+    // texel with its neighbour outside the picture. That padding is undefined (transparent, or left over),
+    // and would show as a thin seam along every glyph and picture; a copy of the edge there blends with
+    // itself instead, as clamping to the picture's edge would.
+    if (width <= 0 || height <= 0 || (width >= texWidth && height >= texHeight))
+        return;
+    D3DLOCKED_RECT locked;
+    if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+        return;
+    auto* bits = static_cast<std::uint8_t*>(locked.pBits);
+    const auto row = [&](int y) { return reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * locked.Pitch); };
+    if (width < texWidth) {
+        for (int y = 0; y < height; ++y)
+            row(y)[width] = row(y)[width - 1];
+    }
+    if (height < texHeight)
+        std::memcpy(row(height), row(height - 1), static_cast<std::size_t>(std::min(width + 1, texWidth)) * 4);
+    texture->UnlockRect(0);
 }
 
 int TextureTable::PowerOfTwoAtLeast(int size)
@@ -153,6 +176,7 @@ unsigned TextureTable::RegisterTexture(const std::wstring& name, int width, int 
         texture->Release();
         return slotCount;
     }
+    RepeatEdges(texture, width, height, texWidth, texHeight);
     D3DSURFACE_DESC desc;
     texture->GetLevelDesc(0, &desc);
 

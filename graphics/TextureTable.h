@@ -61,6 +61,8 @@ private:
     IDirect3DTexture9* CreateDeviceTexture(int texWidth, int texHeight, D3DFORMAT format);
     bool EvictOneExcept(const std::wstring& name);
     void BackupTexture(unsigned slot);
+    // Copies the picture's last column and row into the texels just beyond it.
+    static void RepeatEdges(IDirect3DTexture9* texture, int width, int height, int texWidth, int texHeight);
     void DestroyEntry(unsigned slot);
 
     EngineDevice& device;

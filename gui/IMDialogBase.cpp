@@ -79,6 +79,20 @@ std::vector<IMControl*> IMDialogBase<IMEmptyView>::LiveChildren() const
 bool IMDialogBase<IMEmptyView>::IsLive(IMControl* child) const { return Contains(children, child); }
 bool IMDialogBase<IMEmptyView>::IsPending(IMControl* child) const { return Contains(pendingAdd, child); }
 
+bool IMDialogBase<IMEmptyView>::HasPendingChildren() const
+{
+    if (!pendingAdd.empty())
+        return true;
+    for (const auto& [layer, vec] : children) {
+        for (IMControl* child : vec) {
+            const auto* container = dynamic_cast<const IMDialogBase<IMEmptyView>*>(child);
+            if (container && container->HasPendingChildren())
+                return true;
+        }
+    }
+    return false;
+}
+
 std::size_t IMDialogBase<IMEmptyView>::LiveChildCount() const
 {
     std::size_t n = 0;

@@ -66,6 +66,8 @@ public:
     int MouseY() const { return mouseY; }
     bool IsLive(IMControl* child) const;
     bool IsPending(IMControl* child) const;
+    // Whether a child anywhere below waits for its container's next update pass to become live.
+    bool HasPendingChildren() const;
     std::size_t LiveChildCount() const;
     // The live children in drawing order, for owners and tests that look for a part.
     std::vector<IMControl*> Children() const { return LiveChildren(); }

@@ -167,9 +167,10 @@ void IMTheoraView::Open(const void* bytes, std::int32_t length)
     decodedFrame += 1;
     knownFrames = std::max(knownFrames, decodedFrame + 1);
     WriteFrame(static_cast<unsigned>(backSlot));
-    // Shown too until frame 1 falls due, so that the view never shows its blank texture as a black box.
-    WriteFrame(static_cast<unsigned>(frontSlot));
     readyEvent = true;
+    // Frame 0 is on show from the start: the front texture holds only the zeros it was made with, and
+    // showing it until frame 1 falls due puts a black picture on screen.
+    ShowFrame(0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -50,6 +50,8 @@ void ManualClock::WaitForInput(int ms)
 {
     if (ms > 0)
         AdvanceMs(ms);
+    else if (ms < 0)
+        ++m_indefiniteWaits;
 }
 
 Clock& CurrentClock()

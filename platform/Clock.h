@@ -44,8 +44,12 @@ public:
     void WaitForInput(int ms) override;
     void AdvanceMs(std::int64_t ms) { m_microseconds += ms * 1000; }
     void AdvanceMicroseconds(std::int64_t us) { m_microseconds += us; }
+    // How often the program asked to sleep until input came, with nothing due; the clock cannot advance
+    // for such a wait, so a test driving the loop as the program does sees it here.
+    int IndefiniteWaits() const { return m_indefiniteWaits; }
 private:
     std::int64_t m_calendarStart;
+    int m_indefiniteWaits = 0;
     std::int64_t m_microseconds = 0;
 };
 

@@ -116,6 +116,8 @@ Frame ReadFrame() { return State().backend ? State().backend->LastFrame() : Fram
 
 int PresentCount() { return State().backend ? State().backend->PresentCount() : 0; }
 
+int BlankPresentCount() { return State().backend ? State().backend->BlankPresentCount() : 0; }
+
 void FailDeviceCreation(int times)
 {
     if (State().backend)

@@ -27,6 +27,8 @@ struct Frame {
 };
 Frame ReadFrame();
 int PresentCount();
+// Presented frames that were one colour throughout (a black screen between two screens).
+int BlankPresentCount();
 
 // Device faults. Creating a device fails the next `times` times.
 void FailDeviceCreation(int times);

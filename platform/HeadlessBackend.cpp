@@ -1,6 +1,7 @@
 // Software rendering into ARGB8888 memory; presenting copies the frame out for the tests.
 #include "platform/HeadlessBackend.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -61,6 +62,10 @@ void HeadlessBackend::Present(SDL_Renderer* renderer)
                     static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch,
                     static_cast<std::size_t>(surface->w) * 4);
     ++m_presents;
+    // A frame of one colour throughout is a screen that shows nothing: black between two screens.
+    const auto& pixels = m_frame.pixels;
+    if (!pixels.empty() && std::all_of(pixels.begin(), pixels.end(), [&](std::uint32_t p) { return p == pixels[0]; }))
+        ++m_blankPresents;
 }
 
 }

@@ -30,6 +30,7 @@ public:
     void FailTextureCreations(int times) { m_textureFailures = times; }
     const headless::Frame& LastFrame() const { return m_frame; }
     int PresentCount() const { return m_presents; }
+    int BlankPresentCount() const { return m_blankPresents; }
 
 private:
     std::map<SDL_Renderer*, SDL_Surface*> m_surfaces;
@@ -38,6 +39,7 @@ private:
     long long m_budget = -1;
     headless::Frame m_frame;
     int m_presents = 0;
+    int m_blankPresents = 0;
 };
 
 }

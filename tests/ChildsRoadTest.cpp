@@ -49,21 +49,7 @@ TEST_F(ChildsRoad, FromTheNameToTheResults)
     // from the context menu.
     ASSERT_NE(Explorer(), nullptr);
     SaveFrame("road-task2");
-    MakeFolder("Звуки", Via::FileMenu);
-    MakeFolder("Картинки", Via::FileMenu);
-    MakeFolder("Тексты", Via::FileMenu);
-    CutAndPaste(L"Времена года", {L"Времена года (Vivazodizo).mp3"}, L"Звуки", Using::Keys);
-    CutAndPaste(L"Техника", {L"Вертолет.wav"}, L"Звуки", Using::Toolbar);
-    CutAndPaste(L"Времена года", {L"Весна.txt"}, L"Тексты", Using::Keys);
-    CutAndPaste(L"Насекомые", {L"Про кузнечика.txt"}, L"Тексты", Using::Toolbar);
-    CutAndPaste(L"Времена года", {L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна2.png"}, L"Картинки",
-                Using::Keys);
-    CutAndPaste(L"Насекомые", {L"Бабочка.jpg", L"Кузнечик.jpg"}, L"Картинки", Using::Toolbar);
-    CutAndPaste(L"Техника", {L"Вертолет.jpg", L"Мониторы.jpg", L"Трамвай.jpg", L"Сканер.tif"}, L"Картинки",
-                Using::Keys);
-    SelectItems({L"Времена года", L"Насекомые", L"Техника"});
-    Click(IconOf(L"Техника"), kRightButton);
-    Choose(FileList()->contextMenu, L"Удалить");
+    SolveTheSecondTask();
     EXPECT_EQ(Tree(), L"C:{Звуки{Времена года (Vivazodizo).mp3 Вертолет.wav} Картинки{Зима2.gif Лето.jpg "
                       L"Осень.jpg Весна2.png Бабочка.jpg Кузнечик.jpg Вертолет.jpg Мониторы.jpg Трамвай.jpg "
                       L"Сканер.tif} Тексты{Весна.txt Про кузнечика.txt}}");
@@ -73,27 +59,8 @@ TEST_F(ChildsRoad, FromTheNameToTheResults)
     // with the toolbar.
     ASSERT_NE(Explorer(), nullptr);
     SaveFrame("road-task3");
-    for (const char* type : {"GIF", "JPG", "MP3", "PNG"})
-        MakeFolder(type);
-    for (const char* type : {"TIF", "TXT", "WAV"})
-        MakeFolder(type, Via::FileMenu);
-    CutAndPaste(L"Картинки",
-                {L"Бабочка.jpg", L"Вертолет.jpg", L"Кузнечик.jpg", L"Мониторы.jpg", L"Лето.jpg", L"Осень.jpg",
-                 L"Трамвай.jpg"},
-                L"JPG", Using::Keys);
-    CutAndPaste(L"Картинки", {L"Зима2.gif"}, L"GIF", Using::Toolbar);
-    CutAndPaste(L"Картинки", {L"Весна2.png"}, L"PNG", Using::Keys);
-    CutAndPaste(L"Картинки", {L"Сканер.tif"}, L"TIF", Using::Toolbar);
-    CutAndPaste(L"Звуки", {L"Времена года (Vivazodizo).mp3"}, L"MP3", Using::Keys);
-    CutAndPaste(L"Звуки", {L"Вертолет.wav"}, L"WAV", Using::Toolbar);
-    CutAndPaste(L"Тексты", {L"Про кузнечика.txt", L"Весна.txt"}, L"TXT", Using::Keys);
-    for (const auto& [folder, extension] : {std::pair{L"GIF", "gif"}, std::pair{L"JPG", "jpg"},
-                                            std::pair{L"MP3", "mp3"}, std::pair{L"PNG", "png"},
-                                            std::pair{L"TIF", "tif"}, std::pair{L"TXT", "txt"},
-                                            std::pair{L"WAV", "wav"}})
-        NumberFiles(folder, extension);
-    SelectItems({L"Звуки", L"Картинки", L"Тексты"});
-    Click(Explorer()->deleteButton);
+    const std::int64_t lastStart = clock->CalendarSeconds();
+    SolveTheThirdTask();
     EXPECT_EQ(Tree(), L"C:{GIF{001.gif} JPG{001.jpg 002.jpg 003.jpg 004.jpg 005.jpg 006.jpg 007.jpg} "
                       L"MP3{001.mp3} PNG{001.png} TIF{001.tif} TXT{001.txt 002.txt} WAV{001.wav}}");
     DoneAndPraise("road-praise3");

@@ -262,8 +262,10 @@ TEST_F(FileManager, SecondButtonDragAsksWhetherToCopyOrMove)
     EXPECT_EQ(Item(L"Весна.txt").icon->GetPosition().y, home.y);
     const std::wstring afterCopy = Tree();
 
-    // Dismissed by a press elsewhere, or by the pointer leaving the list: no change to the drive.
+    // Dismissed by a press elsewhere, or by the pointer leaving the list: no change to the drive, and the
+    // dragged item back in its cell, on the list's own layer, not left dimmed where it was dropped.
     for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "pointer left" : "press elsewhere");
         Drag(IconOf(L"Весна.txt"), IconOf(L"Времена года"), kRightButton);
         ASSERT_NE(list->dropMenu, nullptr);
         Pass();
@@ -271,9 +273,16 @@ TEST_F(FileManager, SecondButtonDragAsksWhetherToCopyOrMove)
             Move(Centre(explorer->cutButton));
         else
             Click(Background());
+        Pass();
         EXPECT_EQ(list->dropMenu, nullptr);
         EXPECT_EQ(Tree(), afterCopy);
-        list->Layout();
+        const FileEntry& item = Item(L"Весна.txt");
+        EXPECT_EQ(item.icon->GetPosition().x, home.x);
+        EXPECT_EQ(item.icon->GetPosition().y, home.y);
+        EXPECT_NE(item.icon->GetColour(), IMvfs<XMLFileSystem>::kDimmed.icon);
+        EXPECT_NE(item.label->GetTextColour(), IMvfs<XMLFileSystem>::kDimmed.text);
+        EXPECT_EQ(list->GetChildLayer(item.icon), 0);
+        EXPECT_EQ(list->GetChildLayer(item.label), 0);
         Click(IconOf(L"Весна.txt"));
     }
 
@@ -338,6 +347,12 @@ TEST_F(FileManager, CutCopyAndPasteGoByNameAndFolder)
     CtrlClick(IconOf(L"Вертолет.wav"));
     Ctrl('X');
     EXPECT_EQ(Item(L"Бабочка.jpg").icon->GetColour(), 0x808080FFu) << "cut items are dimmed";
+    // Copied instead, they are no longer waiting to move, and look selected again; cut again, dimmed.
+    Ctrl('C');
+    EXPECT_EQ(Item(L"Бабочка.jpg").icon->GetColour(), IMvfs<XMLFileSystem>::kSelected.icon);
+    EXPECT_EQ(Item(L"Вертолет.wav").label->GetTextColour(), IMvfs<XMLFileSystem>::kSelected.text);
+    Ctrl('X');
+    EXPECT_EQ(Item(L"Вертолет.wav").icon->GetColour(), IMvfs<XMLFileSystem>::kDimmed.icon);
     int contentsChanged = 0;
     list->ConnectContentsChanged([&](const IMEvent&) { return long(++contentsChanged); });
     DoubleClick(IconOf(L"Музыка"));

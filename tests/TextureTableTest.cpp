@@ -401,3 +401,29 @@ TEST_F(TextureTable, WrittenPixelsSurviveDropsAndWritesWhileLost)
     ASSERT_TRUE(g_engine->RestoreDevice());
     EXPECT_EQ(shown(slot), (std::pair{0xFFFFFF00u, 0xFFFFFFFFu}));
 }
+
+// A picture smaller than its texture has its last column and row repeated just beyond it, so a filtered
+// draw (a scaled picture, or the frame scaled to a larger display) blends its edge with itself and not
+// with the undefined padding, which showed as seams along glyphs and pictures.
+TEST_F(TextureTable, EveryPictureRepeatsItsEdgeJustBeyondItself)
+{
+    const auto texel = [](const TextureEntry& e, int x, int y) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, e.sysCopy.data() + static_cast<std::size_t>(y) * e.sysPitch + static_cast<std::size_t>(x) * 4, 4);
+        return p;
+    };
+    for (const wchar_t* name : {L"EscButton", L"SliderSliderVertical", L"EditBarKaretka"}) {
+        SCOPED_TRACE(fs::path(name).string());
+        const TextureEntry* e = g_engine->Entry(g_engine->FindTexture(name));
+        ASSERT_NE(e, nullptr);
+        ASSERT_TRUE(e->HasCopy());
+        const int w = e->imageRect.right, h = e->imageRect.bottom;
+        if (w < e->texWidth) {
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(texel(*e, w, y), texel(*e, w - 1, y)) << "row " << y;
+        }
+        ASSERT_LT(h, e->texHeight);
+        for (int x = 0; x < std::min(w + 1, e->texWidth); ++x)
+            ASSERT_EQ(texel(*e, x, h), texel(*e, x, h - 1)) << "column " << x;
+    }
+}

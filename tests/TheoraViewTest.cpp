@@ -258,14 +258,15 @@ TEST_F(Video, FrameTexturesAreNamedByACounterSharedByAllViews)
     first->Open(Data("steps_64x48.ogv").data(), static_cast<std::int32_t>(Data("steps_64x48.ogv").size()));
     second->Open(Data("steps_64x48.ogv").data(), static_cast<std::int32_t>(Data("steps_64x48.ogv").size()));
 
+    // Frame 0 is decoded into the second texture and on show from the start; the first takes frame 1.
     const TextureEntry* front = g_engine->Entry(static_cast<unsigned>(first->GetTexture()));
     ASSERT_NE(front, nullptr);
-    ASSERT_EQ(front->name.rfind(L"IMTheoraView1", 0), 0u);
+    ASSERT_EQ(front->name.rfind(L"IMTheoraView2", 0), 0u);
     const int n = std::stoi(front->name.substr(13));
-    EXPECT_NE(g_engine->FindTexture(L"IMTheoraView2" + std::to_wstring(n)), g_engine->SlotCount());
+    EXPECT_NE(g_engine->FindTexture(L"IMTheoraView1" + std::to_wstring(n)), g_engine->SlotCount());
     EXPECT_EQ(g_engine->Entry(static_cast<unsigned>(second->GetTexture()))->name,
-              L"IMTheoraView1" + std::to_wstring(n + 1));
-    EXPECT_NE(g_engine->FindTexture(L"IMTheoraView2" + std::to_wstring(n + 1)), g_engine->SlotCount());
+              L"IMTheoraView2" + std::to_wstring(n + 1));
+    EXPECT_NE(g_engine->FindTexture(L"IMTheoraView1" + std::to_wstring(n + 1)), g_engine->SlotCount());
 
     EXPECT_EQ(front->imageRect, (RECT{0, 0, 64, 48}));
     EXPECT_EQ(front->format, D3DFMT_X8R8G8B8);
@@ -294,8 +295,8 @@ struct PacingCase {
 
 class VideoPacing : public Video, public testing::WithParamInterface<PacingCase> {};
 
-// Frame 0, decoded by Open, is on screen from the start and stays while frame 1 is due; from frame 2 on the
-// frame due is the frame shown. No frame shows early, and the blank texture never shows.
+// Frame 0, decoded by Open, is on show from the start (never the blank texture), and from then on the
+// frame due is the frame shown. No frame shows early and none is skipped.
 TEST_P(VideoPacing, FrameShownFollowsTheClockAndTheEndIsSignalledOnce)
 {
     const PacingCase c = GetParam();
@@ -307,7 +308,7 @@ TEST_P(VideoPacing, FrameShownFollowsTheClockAndTheEndIsSignalledOnce)
         SCOPED_TRACE(testing::Message() << "at " << units << " units, frame " << due << " due");
         if (due < kSteps) {
             ASSERT_EQ(a->GetFrame(), due);
-            ASSERT_EQ(StepAt(132, 124), due <= 1 ? 0 : static_cast<int>(due));
+            ASSERT_EQ(StepAt(132, 124), static_cast<int>(due));
             ASSERT_EQ(ends, 0);
             ASSERT_TRUE(a->IsRunning());
         } else {
@@ -620,7 +621,7 @@ TEST_F(Video, ABadPacketInThePlayEndsTheAnimationAfterTheFramesBeforeIt)
     Pass();
     for (int f = 1; f <= 3; ++f) {
         At(f * 5000);
-        ASSERT_EQ(StepAt(132, 124), f == 1 ? 0 : f);
+        ASSERT_EQ(StepAt(132, 124), f);
     }
     EXPECT_EQ(ends, 0);
     At(4 * 5000);   // shows frame 4, and decoding frame 5 ahead fails

@@ -295,9 +295,12 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     if (dropMenu) {
         if (dropMenu->Covers(this, p))
             return 0;
-        // Dismissed without a choice, the dragged items stay, in free cells of their own.
-        if (!dropMenu->IsHidden())
-            SettleSelection();
+        // A drop menu closed without an answer cancels the drag: the items go back, looking selected, not
+        // left dimmed where they were dropped.
+        if (!dropMenu->IsHidden()) {
+            for (unsigned index : selection)
+                PutBack(index);
+        }
         dropMenu->Close();
         dropMenu = nullptr;
     }
@@ -578,4 +581,6 @@ void IMvfs<XMLFileSystem>::PutBack(unsigned index)
         view->MoveTo(at.x + dragOrigin.x - dragLast.x, at.y + dragOrigin.y - dragLast.y);
     }
     SetLook(index, kSelected);
+    SetChildLayer(entries[index]->icon, 0);
+    SetChildLayer(entries[index]->label, 0);
 }

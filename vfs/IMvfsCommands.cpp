@@ -27,8 +27,12 @@ void IMvfs<XMLFileSystem>::TakeSelection(int forCopy)
 
 long IMvfs<XMLFileSystem>::Copy()
 {
-    if (!readOnly)
-        TakeSelection(1);
+    if (readOnly)
+        return 0;
+    TakeSelection(1);
+    // Items dimmed by a cut that this copy replaces no longer wait to move.
+    for (unsigned index : selection)
+        SetLook(index, kSelected);
     return 0;
 }
 

@@ -155,6 +155,52 @@ protected:
         DragInto({L"Бабочка.jpg", L"Кузнечик.jpg", L"Про кузнечика.txt"}, L"Насекомые");
         DragInto({L"Вертолет.jpg", L"Вертолет.wav", L"Мониторы.jpg", L"Сканер.tif", L"Трамвай.jpg"}, L"Техника");
     }
+    // The second task solved: folders from the File menu, the files cut and pasted between folders, the old
+    // ones deleted from the context menu.
+    void SolveTheSecondTask()
+    {
+        MakeFolder("Звуки", Via::FileMenu);
+        MakeFolder("Картинки", Via::FileMenu);
+        MakeFolder("Тексты", Via::FileMenu);
+        CutAndPaste(L"Времена года", {L"Времена года (Vivazodizo).mp3"}, L"Звуки", Using::Keys);
+        CutAndPaste(L"Техника", {L"Вертолет.wav"}, L"Звуки", Using::Toolbar);
+        CutAndPaste(L"Времена года", {L"Весна.txt"}, L"Тексты", Using::Keys);
+        CutAndPaste(L"Насекомые", {L"Про кузнечика.txt"}, L"Тексты", Using::Toolbar);
+        CutAndPaste(L"Времена года", {L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна2.png"}, L"Картинки",
+                    Using::Keys);
+        CutAndPaste(L"Насекомые", {L"Бабочка.jpg", L"Кузнечик.jpg"}, L"Картинки", Using::Toolbar);
+        CutAndPaste(L"Техника", {L"Вертолет.jpg", L"Мониторы.jpg", L"Трамвай.jpg", L"Сканер.tif"}, L"Картинки",
+                    Using::Keys);
+        SelectItems({L"Времена года", L"Насекомые", L"Техника"});
+        Click(IconOf(L"Техника"), kRightButton);
+        Choose(FileList()->contextMenu, L"Удалить");
+    }
+    // The third task solved: a folder for every type, the files sorted into them, numbered by F2, the old
+    // folders deleted with the toolbar.
+    void SolveTheThirdTask()
+    {
+        for (const char* type : {"GIF", "JPG", "MP3", "PNG"})
+            MakeFolder(type);
+        for (const char* type : {"TIF", "TXT", "WAV"})
+            MakeFolder(type, Via::FileMenu);
+        CutAndPaste(L"Картинки",
+                    {L"Бабочка.jpg", L"Вертолет.jpg", L"Кузнечик.jpg", L"Мониторы.jpg", L"Лето.jpg", L"Осень.jpg",
+                     L"Трамвай.jpg"},
+                    L"JPG", Using::Keys);
+        CutAndPaste(L"Картинки", {L"Зима2.gif"}, L"GIF", Using::Toolbar);
+        CutAndPaste(L"Картинки", {L"Весна2.png"}, L"PNG", Using::Keys);
+        CutAndPaste(L"Картинки", {L"Сканер.tif"}, L"TIF", Using::Toolbar);
+        CutAndPaste(L"Звуки", {L"Времена года (Vivazodizo).mp3"}, L"MP3", Using::Keys);
+        CutAndPaste(L"Звуки", {L"Вертолет.wav"}, L"WAV", Using::Toolbar);
+        CutAndPaste(L"Тексты", {L"Про кузнечика.txt", L"Весна.txt"}, L"TXT", Using::Keys);
+        for (const auto& [folder, extension] : {std::pair{L"GIF", "gif"}, std::pair{L"JPG", "jpg"},
+                                                std::pair{L"MP3", "mp3"}, std::pair{L"PNG", "png"},
+                                                std::pair{L"TIF", "tif"}, std::pair{L"TXT", "txt"},
+                                                std::pair{L"WAV", "wav"}})
+            NumberFiles(folder, extension);
+        SelectItems({L"Звуки", L"Картинки", L"Тексты"});
+        Click(Explorer()->deleteButton);
+    }
     // The done button on a solved tree: the praise comes, and when its animation is over the next screen.
     void DoneAndPraise(const std::string& screenshot)
     {

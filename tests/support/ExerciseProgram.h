@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <cstdlib>
 #include <functional>
@@ -91,6 +92,28 @@ protected:
             clock->AdvanceMs(stepMs);
             Pass();
         }
+    }
+
+    // Lets `ms` milliseconds go by with no input, the loop sleeping each time exactly as long as the program
+    // asks; `stop`, run after every pass, may end the wait early by returning true. When the program asks
+    // to sleep until input comes, nothing happens for the rest of the time: the clock runs on and no pass
+    // is made, as on a real display where nobody touches the mouse. Returns false if the program went to
+    // sleep so.
+    bool Idle(int ms, const std::function<bool()>& stop = {})
+    {
+        const std::int64_t end = clock->Counter() + std::int64_t{ms} * 1000;
+        // A loop that never sleeps is a fault of its own; it must not hang the test.
+        for (int passes = 0; clock->Counter() < end && passes < 100000; ++passes) {
+            const int sleeps = clock->IndefiniteWaits();
+            RunMessageLoopPass(window, -1);
+            if (stop && stop())
+                return true;
+            if (clock->IndefiniteWaits() != sleeps) {
+                clock->AdvanceMicroseconds(end - clock->Counter());
+                return false;
+            }
+        }
+        return true;
     }
 
     // Finding what is on screen, depth first in drawing order.
