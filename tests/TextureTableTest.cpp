@@ -414,7 +414,9 @@ TEST_F(TextureTable, EveryPictureRepeatsItsEdgeJustBeyondItself)
     };
     for (const wchar_t* name : {L"EscButton", L"SliderSliderVertical", L"EditBarKaretka"}) {
         SCOPED_TRACE(fs::path(name).string());
-        const TextureEntry* e = g_engine->Entry(g_engine->FindTexture(name));
+        const unsigned slot = g_engine->FindTexture(name);
+        g_engine->SyncCopy(slot);
+        const TextureEntry* e = g_engine->Entry(slot);
         ASSERT_NE(e, nullptr);
         ASSERT_TRUE(e->HasCopy());
         const int w = e->imageRect.right, h = e->imageRect.bottom;
