@@ -122,13 +122,13 @@ long IMApp<App>::NextTask()
     }
     AddReportRow(L"Количество дополнительных вызовов инструкций", std::to_wstring(extraInstructionCalls), L"Number");
     AddReportRow(L"Общее время работы с упражнением. с.", std::to_wstring(Now() - runStartTime), L"Number");
-    // The run is complete: it goes to the file now, not only when the program is left, so that a closed
-    // window or a power cut on the results screen loses nothing.
-    if (workbook) {
+    if (workbook)
         workbook->FinishRun();
-        SaveWorkbook();
-    }
     ShowResults();
+    // The run is complete: it goes to the file now, not only when the program is left, so that a closed
+    // window or a power cut on the results screen loses nothing. The screen is up first, so that a wait
+    // shows over it and a failure's notice stays on top of it with the keyboard.
+    SaveWorkbook();
     return 0;
 }
 

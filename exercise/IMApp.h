@@ -75,6 +75,8 @@ public:
     // Saves the open workbook and lets it go, so that the next child's run cannot land in this child's sheet.
     long CloseWorkbook();
     long SaveWorkbookAs(const std::wstring& path);
+    // Why the last save of the open workbook failed, in the words the screen uses (empty when none did).
+    std::wstring LastSaveFailure() const;
     // Prints the student's report on `printer` (null prints nothing) and deletes the context; 1 when nothing
     // was sent to the printer (platform::LastPrintProblem tells why), else 0.
     long PrintResults(HDC printer);
@@ -89,7 +91,8 @@ public:
     // Makes the hidden panel that says "Сохранение…" while a save waits for another program's.
     long PrepareSavingPanel();
     // A panel above every screen that tells `text` (lines split at '\n') about the results, with a button
-    // (or Enter, Esc) that closes it, and the window too when `thenClose`.
+    // (or Enter, Esc) that closes it, and the window too when `thenClose`. It takes the place of a notice
+    // still open, so that only the latest news is on screen.
     Dialog* ShowResultsNotice(const std::wstring& text, bool thenClose = false);
 
     // The two header texts several screens show.
@@ -151,10 +154,16 @@ private:
     // are. True when saved where asked.
     bool SaveTelling(const std::wstring& target);
     void WhileSaveWaits(std::chrono::milliseconds waited);
+    // The notice's close button, and its Enter and Esc.
+    long CloseNotice();
+    long OnNoticeKey(const IMKeyboardEvent& e);
 
     Dialog* savingPanel = nullptr;
     std::chrono::steady_clock::time_point lastWaitFrame{};
     bool toldOnLeaving = false;
+    // The results notice on screen, and whether closing it ends the program (it was left meanwhile).
+    Dialog* notice = nullptr;
+    bool closeAfterNotice = false;
     IMConnection taskScreenConnection;
     // The base part of the single object; seen as the exercise only once that is fully made.
     static inline IMApp* instance = nullptr;

@@ -42,7 +42,7 @@ std::wstring Wide(const fs::path& path)
 }
 
 // Why a save to `path` did not happen, as far as the file system shows it, and the file or folder meant.
-std::wstring WhyNot(const std::wstring& typed, fs::path& about)
+std::wstring WhyNot(const std::wstring& typed, const std::wstring& cause, fs::path& about)
 {
     if (typed.empty())
         return L"Книга не сохранена: введите путь к файлу.";
@@ -62,6 +62,8 @@ std::wstring WhyNot(const std::wstring& typed, fs::path& about)
     }
     if (fs::exists(file, error) && access(file.c_str(), W_OK) != 0)
         return L"Книга не сохранена: нет права записи в файл:";
+    if (!cause.empty())
+        return L"Книга не сохранена: " + cause + L":";
     return L"Книга не сохранена: файл не удалось записать:";
 }
 
@@ -118,7 +120,7 @@ void IMSaveAsDialog::SetPath(const std::wstring& path)
     pathField->ScrollToCaret();
 }
 
-void IMSaveAsDialog::ShowOutcome(bool saved)
+void IMSaveAsDialog::ShowOutcome(bool saved, const std::wstring& cause)
 {
     const std::wstring typed = GetPath();
     fs::path about;
@@ -127,7 +129,7 @@ void IMSaveAsDialog::ShowOutcome(bool saved)
         about = fs::absolute(FileOf(typed), error);
         status->SetText(L"Книга сохранена в файл:");
     } else {
-        status->SetText(WhyNot(typed, about));
+        status->SetText(WhyNot(typed, cause, about));
     }
     ShowEnd(statusPath, about.empty() ? std::wstring() : Wide(about), kTextWidth);
 }

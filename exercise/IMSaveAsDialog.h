@@ -19,8 +19,9 @@ public:
     std::wstring GetPath() const;
     // Puts `path` in the field, its end in view.
     void SetPath(const std::wstring& path);
-    // Tells the outcome of saving to the path in the field: the file it went to, or why it did not.
-    void ShowOutcome(bool saved);
+    // Tells the outcome of saving to the path in the field: the file it went to, or why it did not; `cause`
+    // is the save's own reason, said when the file system shows no plainer one.
+    void ShowOutcome(bool saved, const std::wstring& cause = std::wstring());
 
     // The save button; its opener connects what it does.
     IMButton* submitButton = nullptr;

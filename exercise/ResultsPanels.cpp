@@ -16,7 +16,8 @@ namespace {
 long SaveThere(IMApp<App>* app, IMSaveAsDialog* dialog)
 {
     const std::wstring path = dialog->GetPath();
-    dialog->ShowOutcome(!path.empty() && app->SaveWorkbookAs(path) == 0);
+    const bool saved = !path.empty() && app->SaveWorkbookAs(path) == 0;
+    dialog->ShowOutcome(saved, saved || path.empty() ? std::wstring() : app->LastSaveFailure());
     return 0;
 }
 

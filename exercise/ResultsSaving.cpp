@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <exception>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,19 +59,11 @@ std::wstring Reason(int cause)
     }
 }
 
-long CloseNotice(IMDialogBase<IMEmptyView>* notice, IMRootControl* window, bool thenClose)
+// The notice may be closed by someone else (the window going); then nothing refers to it any more.
+long Forget(IMDialogBase<IMEmptyView>** notice, IMDialogBase<IMEmptyView>* closing)
 {
-    notice->Close();
-    if (thenClose)
-        window->Close();
-    return 0;
-}
-
-long CloseNoticeOnKey(const IMKeyboardEvent& e, IMDialogBase<IMEmptyView>* notice, IMRootControl* window,
-                      bool thenClose)
-{
-    if (static_cast<UINT>(e.type) == WM_KEYDOWN && (e.wParam == VK_RETURN || e.wParam == VK_ESCAPE))
-        CloseNotice(notice, window, thenClose);
+    if (*notice == closing)
+        *notice = nullptr;
     return 0;
 }
 
@@ -116,6 +109,8 @@ void IMApp<App>::WhileSaveWaits(std::chrono::milliseconds waited)
     // Input stays queued for afterwards; taking it now would let the child act in the middle of a save.
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    // A screen built just before the save (the results) is what the person should see while it waits.
+    window->AdoptPendingChildren();
     if (drawNow)
         drawNow();
 }
@@ -138,27 +133,70 @@ IMApp<App>::SavingWait::~SavingWait()
 
 IMDialogBase<IMEmptyView>* IMApp<App>::ShowResultsNotice(const std::wstring& text, bool thenClose)
 {
+    if (notice) {
+        Dialog* before = notice;
+        notice = nullptr;
+        before->Close();
+    }
+    closeAfterNotice = closeAfterNotice || thenClose;
     std::vector<std::wstring> lines;
     std::wistringstream in(text);
     for (std::wstring line; std::getline(in, line);)
         lines.push_back(line);
     constexpr int kLine = 22;
     const int y = 20 + kLine * static_cast<int>(lines.size());
-    auto* notice = new IMDialogBase<IMEmptyView>(window, nullptr, kNoticeLayer);
-    // The background first, so that the texts are drawn on it.
+    notice = new IMDialogBase<IMEmptyView>(window, nullptr, kNoticeLayer);
+    // The background first, so that the texts are drawn on it. Centred above the results screen's row of
+    // buttons (y 490), which stay visible.
     DressPanel(notice, RECT{40, 300 - (y + 70) / 2, 760, 300 + (y + 70 + 1) / 2});
     for (std::size_t i = 0; i < lines.size(); ++i)
         AddText(notice, lines[i], 14, false, 20, 20 + kLine * static_cast<int>(i));
     IMButton* close = notice->CreateButton(20, y + 10, L"CloseButton", L"CloseButton", L"CloseButtonNuv",
                                           L"CloseButtonKlick");
-    close->ConnectClick(boost::bind(&CloseNotice, notice, window, thenClose));
-    notice->ConnectKey(boost::bind(&CloseNoticeOnKey, boost::placeholders::_1, notice, window, thenClose));
+    close->ConnectClick(boost::bind(&IMApp::CloseNotice, this));
+    notice->ConnectKey(boost::bind(&IMApp::OnNoticeKey, this, boost::placeholders::_1));
+    notice->ConnectClosing(boost::bind(&Forget, &notice, notice));
     notice->SetFocus(true);
     return notice;
 }
 
+long IMApp<App>::CloseNotice()
+{
+    if (notice) {
+        Dialog* closing = notice;
+        notice = nullptr;
+        closing->Close();
+    }
+    if (std::exchange(closeAfterNotice, false) && window)
+        window->Close();
+    return 0;
+}
+
+long IMApp<App>::OnNoticeKey(const IMKeyboardEvent& e)
+{
+    if (static_cast<UINT>(e.type) == WM_KEYDOWN && (e.wParam == VK_RETURN || e.wParam == VK_ESCAPE))
+        CloseNotice();
+    return 0;
+}
+
+std::wstring IMApp<App>::LastSaveFailure() const
+{
+    return workbook ? Reason(workbook->LastFailureCause()) : std::wstring();
+}
+
 bool IMApp<App>::SaveTelling(const std::wstring& target)
 {
+    const bool leaving = window && window->IsClosing() && target.empty();
+    // The person must read what became of the rows before the program ends: leaving while a notice is
+    // unread waits for it, and its close button then ends the program.
+    if (leaving && notice && !toldOnLeaving) {
+        toldOnLeaving = true;
+        closeAfterNotice = true;
+        window->KeepOpen();
+        // The button that left may have taken the keyboard; Enter now closes the notice.
+        notice->SetFocus(true);
+        return !workbook || !workbook->HasUnsavedRows();
+    }
     if (!workbook)
         return true;
     // Nothing new for the own file: it holds everything already, or its rows went to the own folder.
@@ -167,12 +205,10 @@ bool IMApp<App>::SaveTelling(const std::wstring& target)
     const SavingWait wait(this);
     if (Guarded([&] { return workbook->Save(target); }))
         return true;
-    const std::wstring reason = Reason(workbook->LastFailureCause());
-    const bool leaving = window && window->IsClosing();
-    if (!target.empty()) {
-        ShowResultsNotice(L"Не удалось сохранить результаты в файл\n«" + target + L"»:\n" + reason + L".");
+    // A save elsewhere is the save-as panel's, which says itself why it failed.
+    if (!target.empty())
         return false;
-    }
+    const std::wstring reason = Reason(workbook->LastFailureCause());
     const std::wstring own = workbook->GetPath();
     const std::wstring fileName = own.substr(own.rfind(L'/') + 1);
     const std::wstring instead = ResultsLocation::OwnWorkbookPath(fileName);
@@ -181,7 +217,6 @@ bool IMApp<App>::SaveTelling(const std::wstring& target)
         text += L"Результаты этого ученика сохранены в личной папке:\n«" + instead + L"»";
     else
         text += L"Результаты не сохранены.";
-    // The person must read where the rows are before the program ends; once told, leaving goes on.
     const bool keepOpen = leaving && !toldOnLeaving;
     ShowResultsNotice(text, keepOpen);
     if (keepOpen) {

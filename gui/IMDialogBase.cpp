@@ -313,6 +313,18 @@ long IMDialogBase<IMEmptyView>::OnUpdate(const IMEvent& e)
     return 0;
 }
 
+void IMDialogBase<IMEmptyView>::AdoptPendingChildren()
+{
+    for (auto& [layer, vec] : pendingAdd) {
+        auto& live = children[layer];
+        live.insert(live.end(), vec.begin(), vec.end());
+    }
+    pendingAdd.clear();
+    for (IMControl* child : LiveChildren())
+        if (auto* container = dynamic_cast<IMDialogBase<IMEmptyView>*>(child))
+            container->AdoptPendingChildren();
+}
+
 long IMDialogBase<IMEmptyView>::OnClose(const IMEvent& e)
 {
     for (IMControl* child : LiveChildren())

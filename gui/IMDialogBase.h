@@ -56,6 +56,9 @@ public:
     void Attach(IMControl* child, int layer);
     void Detach(IMControl* child);
     void ProcessRemovals();
+    // Makes the children added since the last update live now, in this container and in its containers,
+    // so that a frame drawn from inside a long handler shows them; nothing is removed or deleted here.
+    void AdoptPendingChildren();
     void UpdateHover(const IMMouseEvent& e);
     long OnChildFocus(const IMEvent& e);
 

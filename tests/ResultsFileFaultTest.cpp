@@ -238,8 +238,9 @@ TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoKeepsTheRunAndEndsWhen
     };
     testing::internal::CaptureStderr();
     ToResultsClosingTheTasks("Мила");
-    ASSERT_NE(Button(L"CloseButton"), nullptr);
-    const POINT close = Centre(Button(L"CloseButton"));
+    EXPECT_NE(Text(L"ошибка чтения или записи на диске."), nullptr) << "told as the results show";
+    ASSERT_NE(ResultsButton(L"CloseButton"), nullptr);
+    const POINT close = Centre(ResultsButton(L"CloseButton"));
     Move(close);
     // The click's own passes are watched for the end of the loop.
     platform::headless::PushMouseClick(kLeftButton, close.x, close.y);

@@ -2,6 +2,7 @@
 // writes the whole workbook where it is told and says where it went or why not; the printer panel lists the
 // server's printers with the default selected, takes another choice by the mouse, prints the student's
 // report on it and says so, and says in Russian, with the print service's reason, why it could not.
+#include "exercise/AtomicFile.h"
 #include "exercise/IMSaveAsDialog.h"
 #include "exercise/IMSelectPrinterDialog.h"
 #include "exercise/ReportWorkbook.h"
@@ -79,24 +80,31 @@ TEST_F(ResultsPanels, SaveAsStartsOnTheWorkbookAndWritesWhereItIsToldAndSaysWher
     EXPECT_EQ(panel->status->GetText(), L"Книга сохранена в файл:");
     EXPECT_TRUE(panel->statusPath->GetText().ends_with(L"копия.xls"));
 
-    // A path that cannot be written says why, in Russian.
+    // A path that cannot be written says why, in Russian, in the panel alone: no second message pops up
+    // over it. A failure the file system does not show (the disk failing) is said with the save's reason.
     const struct {
         std::string path;
+        bool diskFails;
         std::wstring said;
     } failures[] = {
-        {(resultsFolder / "нет" / "копия.xls").string(), L"Книга не сохранена: нет такой папки:"},
-        {resultsFolder.string(), L"Книга не сохранена: это папка, а не файл:"},
+        {(resultsFolder / "нет" / "копия.xls").string(), false, L"Книга не сохранена: нет такой папки:"},
+        {resultsFolder.string(), false, L"Книга не сохранена: это папка, а не файл:"},
+        {(resultsFolder / "сбой.xls").string(), true, L"Книга не сохранена: ошибка чтения или записи на диске:"},
     };
     for (const auto& failure : failures) {
         SCOPED_TRACE(failure.path);
         Click(panel->pathField);
         Retype(panel->pathField, failure.path);
+        if (failure.diskFails)
+            AtomicFile::afterPieceForTesting = [](std::size_t, std::size_t) { return false; };
         testing::internal::CaptureStderr();
         Click(panel->submitButton);
         Pass();
         testing::internal::GetCapturedStderr();
+        AtomicFile::afterPieceForTesting = nullptr;
         EXPECT_EQ(panel->status->GetText(), failure.said);
         EXPECT_FALSE(panel->statusPath->GetText().empty());
+        EXPECT_EQ(Button(L"CloseButton"), panel->closeButton) << "the panel is the topmost, nothing covers it";
     }
     Passes(2);
     SaveFrame("results-save-as-failed");

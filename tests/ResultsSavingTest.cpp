@@ -66,7 +66,7 @@ protected:
     // Clicks the results screen's close button; true once the program has ended.
     bool ClickClose()
     {
-        const POINT close = Centre(Button(L"CloseButton"));
+        const POINT close = Centre(ResultsButton(L"CloseButton"));
         Move(close);
         platform::headless::PushMouseClick(kLeftButton, close.x, close.y);
         for (int i = 0; i < 5; ++i)
@@ -175,12 +175,15 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
         GTEST_SKIP() << why;
     testing::internal::CaptureStderr();
     ToResultsClosingTheTasks("Мила");
+    // The run is saved as the results show, so the failure is told there, over the results screen.
+    const std::wstring shown = Shown();
+    EXPECT_NE(shown.find(L"ЗАДАНИЕ ВЫПОЛНЕНО"), std::wstring::npos);
+    // Leaving while the notice is unread waits for it.
     const bool ended = ClickClose();
     const std::string messages = testing::internal::GetCapturedStderr();
     AtomicFile::afterPieceForTesting = nullptr;
     ASSERT_FALSE(ended) << messages;
-
-    const std::wstring shown = Shown();
+    EXPECT_NE(Text(L"Результаты этого ученика сохранены в личной папке:"), nullptr) << "still told";
     bool reasonShown = false;
     for (const std::wstring& reason : fault.reasons)
         reasonShown = reasonShown || shown.find(reason) != std::wstring::npos;
@@ -232,29 +235,36 @@ TEST_F(ResultsSaving, ASaveWaitingForAPausedProgramShowsSavingOnALiveScreenAndKe
     ASSERT_EQ(held, 1);
 
     WorkbookLock::giveUpAfter = std::chrono::milliseconds(1200);
-    // Looks at the screen while a save waits: the program's own hook has run before this one each time.
-    int looks = 0, savingShown = 0, drawnWhileWaiting = 0;
+    // Looks at the screen while a save waits: the program's own hook has run before this one each time. The
+    // start reads the workbook under the lock and waits; the run's save waits with the results screen up.
+    struct Wait {
+        int looks = 0, savingShown = 0, drawn = 0;
+    } atStart, atResults;
     int presented = platform::headless::PresentCount();
     WorkbookLock::whileWaiting = [&](std::chrono::milliseconds) {
-        ++looks;
-        if (Text(L"Сохранение…") != nullptr && savingShown++ == 5)
+        const bool onResults = Text(L"ЗАДАНИЕ ВЫПОЛНЕНО") != nullptr;
+        Wait& wait = onResults ? atResults : atStart;
+        ++wait.looks;
+        if (Text(L"Сохранение…") != nullptr && wait.savingShown++ == 5 && onResults)
             SaveFrame("results-saving-wait");
-        drawnWhileWaiting += platform::headless::PresentCount() != presented;
+        wait.drawn += platform::headless::PresentCount() != presented;
         presented = platform::headless::PresentCount();
     };
     testing::internal::CaptureStderr();
-    // The start reads the workbook under the lock: it waits as well, and then goes on without it.
     ToResultsClosingTheTasks("Мила");
-    EXPECT_GT(savingShown, 0) << "the start showed that it was waiting";
+    EXPECT_GT(atStart.savingShown, 0) << "the start showed that it was waiting";
     EXPECT_EQ(Text(L"Сохранение…"), nullptr) << "the saving panel shows only while a save waits";
-    looks = savingShown = drawnWhileWaiting = 0;
+    EXPECT_GT(atResults.savingShown, atResults.looks / 2) << "after a moment the panel is up for the rest of the wait";
+    EXPECT_GT(atResults.looks, 0) << "the results screen is up while the run's save waits";
+    EXPECT_GE(atResults.drawn, 8) << "the screen is drawn again and again while the save waits";
+    // Leaving while the notice is unread waits for it, and does not wait for the paused program again.
+    const int looksBefore = atResults.looks;
     const bool ended = ClickClose();
     const std::string messages = testing::internal::GetCapturedStderr();
     WorkbookLock::whileWaiting = nullptr;
     ASSERT_FALSE(ended) << messages;
+    EXPECT_EQ(atResults.looks, looksBefore) << "the run is kept already";
     EXPECT_THAT(messages, HasSubstr("gave up waiting"));
-    EXPECT_GT(savingShown, looks / 2) << "after a moment the panel is up for the rest of the wait";
-    EXPECT_GE(drawnWhileWaiting, 8) << "the screen is drawn again and again while the save waits";
     const std::wstring shown = Shown();
     EXPECT_NE(shown.find(L"файл долго занят другой программой."), std::wstring::npos) << platform::WideToUtf8(shown);
     EXPECT_NE(shown.find(L"Результаты этого ученика сохранены в личной папке:"), std::wstring::npos);

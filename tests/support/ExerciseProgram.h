@@ -152,6 +152,14 @@ protected:
         return Find<IMStaticPictureBase<IMTextView>>(
             [&](IMStaticPictureBase<IMTextView>* t) { return t->GetText() == text; });
     }
+    // A button of the results screen itself, not of a panel over it (a notice has a close button too).
+    IMButton* ResultsButton(const std::wstring& normalTexture)
+    {
+        IMStaticPictureBase<IMTextView>* heading = Text(L"ЗАДАНИЕ ВЫПОЛНЕНО");
+        if (!heading)
+            return nullptr;
+        return Find<IMButton>([&](IMButton* b) { return b->StateTexture(0) == normalTexture; }, heading->GetParent());
+    }
 
     // The running task screen, or null.
     IMDialogBase<IMEmptyView>* TaskScreen() const { return app->currentTaskScreen; }
