@@ -403,9 +403,24 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
     } else {
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     }
-    if (SDL_RenderGeometry(m_renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()))
-        != 0)
+    const auto draw = [&] {
+        return SDL_RenderGeometry(m_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                                  indices.data(), static_cast<int>(indices.size()));
+    };
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    int result = 0;
+    if (scaleX == 1 && scaleY == 1) {
+        result = draw();
+    } else {
+        // Scaled corners fall between output pixels, where the rasteriser may leave a pixel of a shared edge
+        // to neither neighbour (a seam through a word, a ragged bottom). On whole output pixels each quad
+        // covers exactly the pixels whose centres it holds, and touching quads share their edge as unscaled.
+        for (SDL_Vertex& v : vertices)
+            v.position = SDL_FPoint{std::round(v.position.x * scaleX), std::round(v.position.y * scaleY)};
+        InOutputPixels([&] { result = draw(); });
+    }
+    if (result != 0)
         return D3DERR_INVALIDCALL;
     return D3D_OK;
 }

@@ -299,6 +299,38 @@ TEST_F(PlatformRenderDeviceTest, ScaledOutputClipsAndClearsToEveryPixelTheirRect
     white->Release();
 }
 
+TEST_F(PlatformRenderDeviceTest, ScaledQuadsSideBySideLeaveNoSeamAndShareTheirEdges)
+{
+    // A row of glyph-wide quads on a common baseline, each starting where the last ends, as a word is drawn.
+    for (const int outputWidth : {1000, 1024, 1366}) {
+        SCOPED_TRACE(outputWidth);
+        ReleaseDevice();
+        headless::SetOutputSize(outputWidth, 768);
+        ASSERT_EQ(CreateDevice(), D3D_OK);
+        IDirect3DTexture9* white = MakeTexture(16, 16, [](int, int) { return kWhite; });
+        BeginFrame();
+        for (int i = 0; i < 12; ++i)
+            Draw(white, RECT{100 + 7 * i, 110 + i % 3, 107 + 7 * i, 133}, RECT{0, 0, 16, 16}, kWhite);
+        const headless::Frame frame = EndFrame();
+        // An output pixel belongs to the quad holding its centre.
+        const double scale = std::min(outputWidth / 800.0, 768 / 600.0);
+        const int left = static_cast<int>((outputWidth - 800 * scale) / 2);
+        const int top = static_cast<int>((768 - 600 * scale) / 2);
+        const auto drawn = [&](double x, double y) {
+            return Near(frame.At(left + static_cast<int>(x * scale), top + static_cast<int>(y * scale)), 0xFFFFFF,
+                        0);
+        };
+        int seams = 0, ragged = 0;
+        for (double x = 100 + 0.5 / scale; x < 184; x += 1 / scale) {
+            seams += !drawn(x, 120);
+            ragged += !drawn(x, 133 - 0.5 / scale) || drawn(x, 133 + 0.5 / scale);
+        }
+        EXPECT_EQ(seams, 0) << "output columns left blank between or inside the quads";
+        EXPECT_EQ(ragged, 0) << "output columns where the common bottom edge is a pixel off";
+        white->Release();
+    }
+}
+
 TEST_F(PlatformRenderDeviceTest, QuarterTurnRotatesClockwiseAboutTheCentre)
 {
     // Quadrants: top-left red, top-right green, bottom-left blue, bottom-right white.

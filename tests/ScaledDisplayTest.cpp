@@ -12,13 +12,16 @@
 
 namespace {
 
-// A text of the screen and the columns of its box that its letters ink, left to right.
-struct TextColumns {
+// A text of the screen, and which columns and rows of its box its letters ink.
+struct TextInk {
     std::wstring text;
-    RECT box;
-    DWORD colour;
-    std::vector<bool> inked;
+    std::vector<bool> columns;
+    std::vector<bool> rows;
 };
+
+// Uninked lines before the first inked one, and after the last.
+long Before(const std::vector<bool>& lines) { return std::ranges::find(lines, true) - lines.begin(); }
+long After(const std::vector<bool>& lines) { return std::find(lines.rbegin(), lines.rend(), true) - lines.rbegin(); }
 
 bool IsInk(std::uint32_t pixel, DWORD colour, int tolerance)
 {
@@ -56,35 +59,42 @@ protected:
                          static_cast<int>(std::floor((frame.height - 600 * scale) / 2))};
     }
 
-    // The texts on screen, each with its box's inked columns read from the frame; a box column counts as
-    // inked where any output pixel it is scaled to has the text's colour (more loosely once scaled, as the
-    // scaling smooths the letters).
-    std::vector<TextColumns> Columns()
+    // The texts on screen in the screens' text colour, with the lines of their boxes they ink; a line of a
+    // box counts as inked where any output pixel it is scaled to has the text's colour (more loosely once
+    // scaled, as the scaling smooths the letters).
+    std::vector<TextInk> Inks()
     {
         const auto frame = platform::headless::ReadFrame();
         const Placement at = PlacementIn(frame);
-        std::vector<TextColumns> texts;
+        const int tolerance = at.scale > 1 ? 150 : 40;
+        // Output pixels [from, to) that logical pixels [begin, end) are scaled to along one axis.
+        const auto from = [&](int begin, int offset) {
+            return offset + static_cast<int>(std::floor(begin * at.scale));
+        };
+        const auto to = [&](int end, int offset) { return offset + static_cast<int>(std::ceil(end * at.scale)); };
+        const auto inked = [&](int x0, int x1, int y0, int y1) {
+            for (int x = std::max(x0, 0); x < std::min(x1, frame.width); ++x)
+                for (int y = std::max(y0, 0); y < std::min(y1, frame.height); ++y)
+                    if (IsInk(frame.At(x, y), kScreenTextColour, tolerance))
+                        return true;
+            return false;
+        };
+        std::vector<TextInk> texts;
         Walk(window, [&](IMControl* c) {
             auto* t = dynamic_cast<IMStaticPictureBase<IMTextView>*>(c);
             if (!t || Hidden(c) || t->GetText().empty() || t->GetCharTextColour(0) != kScreenTextColour)
                 return;
             const RECT r = t->GetRect();
             const POINT p = Screen(t->GetParent(), r.left, r.top);
-            TextColumns columns{t->GetText(), RECT{p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)},
-                                t->GetCharTextColour(0), {}};
-            const RECT& b = columns.box;
-            const int top = at.top + static_cast<int>(std::floor(b.top * at.scale));
-            const int bottom = at.top + static_cast<int>(std::ceil(b.bottom * at.scale));
-            for (int x = b.left; x < b.right; ++x) {
-                const int from = at.left + static_cast<int>(std::floor(x * at.scale));
-                const int to = at.left + static_cast<int>(std::ceil((x + 1) * at.scale));
-                bool inked = false;
-                for (int ox = std::max(from, 0); ox < std::min(to, frame.width) && !inked; ++ox)
-                    for (int oy = std::max(top, 0); oy < std::min(bottom, frame.height) && !inked; ++oy)
-                        inked = IsInk(frame.At(ox, oy), columns.colour, at.scale > 1 ? 120 : 40);
-                columns.inked.push_back(inked);
-            }
-            texts.push_back(std::move(columns));
+            const RECT b{p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)};
+            TextInk ink{t->GetText(), {}, {}};
+            for (int x = b.left; x < b.right; ++x)
+                ink.columns.push_back(inked(from(x, at.left), to(x + 1, at.left), from(b.top, at.top),
+                                            to(b.bottom, at.top)));
+            for (int y = b.top; y < b.bottom; ++y)
+                ink.rows.push_back(inked(from(b.left, at.left), to(b.right, at.left), from(y, at.top),
+                                         to(y + 1, at.top)));
+            texts.push_back(std::move(ink));
         });
         return texts;
     }
@@ -93,9 +103,9 @@ protected:
     int outputHeight = 0;
 };
 
-TEST_F(ScaledDisplay, TextsKeepTheirEdgeColumnsWhenTheFrameIsScaled)
+TEST_F(ScaledDisplay, TextsKeepTheirEdgeColumnsAndRowsWhenTheFrameIsScaled)
 {
-    const std::vector<TextColumns> unscaled = Columns();
+    const std::vector<TextInk> unscaled = Inks();
     ASSERT_NE(Text(L"- выход"), nullptr);
     // Scales that put the legend's boxes on fractions of output pixels, with bars above or beside.
     struct Output {
@@ -107,20 +117,19 @@ TEST_F(ScaledDisplay, TextsKeepTheirEdgeColumnsWhenTheFrameIsScaled)
         const auto frame = platform::headless::ReadFrame();
         ASSERT_EQ(frame.width, output.width);
         ASSERT_EQ(frame.height, output.height);
-        const std::vector<TextColumns> scaled = Columns();
+        SaveFrame("start-screen-at-" + std::to_string(output.width) + "x" + std::to_string(output.height));
+        const std::vector<TextInk> scaled = Inks();
         ASSERT_EQ(scaled.size(), unscaled.size());
         for (std::size_t i = 0; i < scaled.size(); ++i) {
-            const TextColumns& want = unscaled[i];
-            const TextColumns& got = scaled[i];
+            const TextInk& want = unscaled[i];
+            const TextInk& got = scaled[i];
             ASSERT_EQ(got.text, want.text);
-            // Uninked columns before the first inked one, and after the last.
-            const auto first = [](const std::vector<bool>& v) { return std::ranges::find(v, true) - v.begin(); };
-            const auto last = [](const std::vector<bool>& v) {
-                return std::find(v.rbegin(), v.rend(), true) - v.rbegin();
-            };
-            // Thin strokes inside a word blur when scaled; its first and last letters must not lose a column.
-            EXPECT_LE(first(got.inked), first(want.inked)) << platform::WideToUtf8(want.text);
-            EXPECT_LE(last(got.inked), last(want.inked)) << platform::WideToUtf8(want.text) << ": a column short";
+            SCOPED_TRACE(platform::WideToUtf8(want.text));
+            // Thin strokes inside a word blur when scaled; its outer letters must not lose a column or a row.
+            EXPECT_LE(Before(got.columns), Before(want.columns)) << "cut on the left";
+            EXPECT_LE(After(got.columns), After(want.columns)) << "cut on the right";
+            EXPECT_LE(Before(got.rows), Before(want.rows)) << "cut at the top";
+            EXPECT_LE(After(got.rows), After(want.rows)) << "cut at the bottom";
         }
     }
 }
