@@ -138,6 +138,12 @@ void FailTextureCreations(int times)
         State().backend->FailTextureCreations(times);
 }
 
+void SetOutputSize(int width, int height)
+{
+    if (State().backend)
+        State().backend->SetOutputSize(width, height);
+}
+
 void LoseDevice() { SdlRenderDevice::MarkAllLost(); }
 
 void PushMouseMove(int x, int y)

@@ -38,6 +38,10 @@ void SetVideoMemoryBudget(long long bytes);
 long long VideoMemoryInUse();
 // The next `times` texture creations run out of video memory, whatever the budget.
 void FailTextureCreations(int times);
+// Devices created from now on present to an output of `width` x `height` pixels, the back buffer scaled
+// and letter-boxed into it as on a larger display; the frames read back have the output's size. Zero: the
+// back buffer's own size (the default again after Disable).
+void SetOutputSize(int width, int height);
 // The device reports itself lost until it is re-created.
 void LoseDevice();
 

@@ -28,6 +28,12 @@ public:
     void FailCreation(int times) { m_failures = times; }
     void SetBudget(long long bytes) { m_budget = bytes; }
     void FailTextureCreations(int times) { m_textureFailures = times; }
+    // Renderers made from now on draw into `width` x `height` output pixels (zero: the back buffer's size).
+    void SetOutputSize(int width, int height)
+    {
+        m_outputWidth = width;
+        m_outputHeight = height;
+    }
     const headless::Frame& LastFrame() const { return m_frame; }
     int PresentCount() const { return m_presents; }
     int BlankPresentCount() const { return m_blankPresents; }
@@ -37,6 +43,8 @@ private:
     int m_failures = 0;
     int m_textureFailures = 0;
     long long m_budget = -1;
+    int m_outputWidth = 0;
+    int m_outputHeight = 0;
     headless::Frame m_frame;
     int m_presents = 0;
     int m_blankPresents = 0;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,11 +191,33 @@ HRESULT SdlRenderDevice::SetViewport(const D3DVIEWPORT9* viewport)
     if (ViewportIsWhole()) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
     } else if (m_viewport.Width > 0 && m_viewport.Height > 0) {
-        const SDL_Rect clip{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
-                            static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
-        SDL_RenderSetClipRect(m_renderer, &clip);
+        const SDL_Rect clip = OutputRect(static_cast<long>(m_viewport.X), static_cast<long>(m_viewport.Y),
+                                         static_cast<long>(m_viewport.X + m_viewport.Width),
+                                         static_cast<long>(m_viewport.Y + m_viewport.Height));
+        InOutputPixels([&] { SDL_RenderSetClipRect(m_renderer, &clip); });
     }
     return D3D_OK;
+}
+
+SDL_Rect SdlRenderDevice::OutputRect(long left, long top, long right, long bottom) const
+{
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    // Each edge is placed on its own, the near one rounded down and the far one up: rounding a position
+    // and a size separately can end the rectangle a pixel short of where the frame's pixels reach.
+    const auto down = [](long v, float scale) { return static_cast<int>(std::floor(double(v) * scale)); };
+    const auto up = [](long v, float scale) { return static_cast<int>(std::ceil(double(v) * scale)); };
+    const int x = down(left, scaleX), y = down(top, scaleY);
+    return SDL_Rect{x, y, up(right, scaleX) - x, up(bottom, scaleY) - y};
+}
+
+void SdlRenderDevice::InOutputPixels(const std::function<void()>& call)
+{
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    SDL_RenderSetScale(m_renderer, 1, 1);
+    call();
+    SDL_RenderSetScale(m_renderer, scaleX, scaleY);
 }
 
 bool SdlRenderDevice::ViewportIsWhole() const
@@ -214,19 +237,24 @@ HRESULT SdlRenderDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DC
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     const SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
                             static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
+    // Filled in output pixels, edge by edge as the clip is, so that neighbouring clears leave no seam.
+    const auto fill = [this](const SDL_Rect& r) {
+        const SDL_Rect out = OutputRect(r.x, r.y, r.x + r.w, r.y + r.h);
+        InOutputPixels([&] { SDL_RenderFillRect(m_renderer, &out); });
+    };
     if (count == 0 || !rects) {
         // A whole-target clear also blanks the letter-box bars outside the logical frame.
         if (ViewportIsWhole())
             SDL_RenderClear(m_renderer);
         else if (!SDL_RectEmpty(&viewport))
-            SDL_RenderFillRect(m_renderer, &viewport);
+            fill(viewport);
     } else {
         for (DWORD i = 0; i < count; ++i) {
             const SDL_Rect r{rects[i].left, rects[i].top, rects[i].right - rects[i].left,
                              rects[i].bottom - rects[i].top};
             SDL_Rect inside;
             if (SDL_IntersectRect(&r, &viewport, &inside))
-                SDL_RenderFillRect(m_renderer, &inside);
+                fill(inside);
         }
     }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
@@ -375,9 +403,24 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
     } else {
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     }
-    if (SDL_RenderGeometry(m_renderer, texture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                           static_cast<int>(indices.size()))
-        != 0)
+    const auto draw = [&] {
+        return SDL_RenderGeometry(m_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                                  indices.data(), static_cast<int>(indices.size()));
+    };
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    int result = 0;
+    if (scaleX == 1 && scaleY == 1) {
+        result = draw();
+    } else {
+        // Scaled corners fall between output pixels, where the rasteriser may leave a pixel of a shared edge
+        // to neither neighbour (a seam through a word, a ragged bottom). On whole output pixels each quad
+        // covers exactly the pixels whose centres it holds, and touching quads share their edge as unscaled.
+        for (SDL_Vertex& v : vertices)
+            v.position = SDL_FPoint{std::round(v.position.x * scaleX), std::round(v.position.y * scaleY)};
+        InOutputPixels([&] { result = draw(); });
+    }
+    if (result != 0)
         return D3DERR_INVALIDCALL;
     return D3D_OK;
 }

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -55,6 +56,11 @@ private:
     // Releases the renderer and everything made on it; the device stays lost.
     void Teardown();
     bool ViewportIsWhole() const;
+    // The back-buffer rectangle in the renderer's output pixels, covering every pixel the frame's scaling
+    // draws any part of it to.
+    SDL_Rect OutputRect(long left, long top, long right, long bottom) const;
+    // Runs `call` with the renderer's scale at one, so that rectangles given to it are output pixels.
+    void InOutputPixels(const std::function<void()>& call);
     SDL_ScaleMode ScaleModeFor(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight) const;
 
     HWND m_window;

@@ -261,6 +261,76 @@ TEST_F(PlatformRenderDeviceTest, ViewportClipsDrawingAndClearingButKeepsTheOrigi
     white->Release();
 }
 
+TEST_F(PlatformRenderDeviceTest, ScaledOutputClipsAndClearsToEveryPixelTheirRectanglesReach)
+{
+    // 1024 x 768 scales by 1.28: a box at x 101..118 reaches output pixels 129.28 .. 151.04, so a position
+    // and a width rounded down separately end it a pixel short.
+    ReleaseDevice();
+    headless::SetOutputSize(1024, 768);
+    ASSERT_EQ(CreateDevice(), D3D_OK);
+    IDirect3DTexture9* white = MakeTexture(16, 16, [](int, int) { return kWhite; });
+    BeginFrame();
+    const RECT halves[] = {{101, 10, 118, 30}, {118, 10, 135, 30}};
+    ASSERT_EQ(m_device->Clear(2, halves, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+    D3DVIEWPORT9 clip;
+    clip.X = 101;
+    clip.Y = 40;
+    clip.Width = 17;
+    clip.Height = 20;
+    ASSERT_EQ(m_device->SetViewport(&clip), D3D_OK);
+    Draw(white, RECT{90, 35, 140, 65}, RECT{0, 0, 16, 16}, kWhite);
+    D3DVIEWPORT9 whole;
+    whole.Width = 800;
+    whole.Height = 600;
+    ASSERT_EQ(m_device->SetViewport(&whole), D3D_OK);
+    const headless::Frame frame = EndFrame();
+    ASSERT_EQ(frame.width, 1024);
+    ASSERT_EQ(frame.height, 768);
+    // Output column x shows logical column (x + 0.5) / 1.28: red across both halves with no seam between,
+    // white wherever the viewport's columns are, black a pixel beyond.
+    for (int x = 130; x < 172; ++x)
+        EXPECT_TRUE(Near(frame.At(x, 25), 0xFF0000, 0)) << "cleared column " << x;
+    for (int x = 130; x < 151; ++x)
+        EXPECT_TRUE(Near(frame.At(x, 64), 0xFFFFFF, 0)) << "clipped column " << x;
+    EXPECT_TRUE(Near(frame.At(127, 64), 0x000000, 0));
+    EXPECT_TRUE(Near(frame.At(153, 64), 0x000000, 0));
+    EXPECT_TRUE(Near(frame.At(140, 49), 0x000000, 0));
+    EXPECT_TRUE(Near(frame.At(140, 78), 0x000000, 0));
+    white->Release();
+}
+
+TEST_F(PlatformRenderDeviceTest, ScaledQuadsSideBySideLeaveNoSeamAndShareTheirEdges)
+{
+    // A row of glyph-wide quads on a common baseline, each starting where the last ends, as a word is drawn.
+    for (const int outputWidth : {1000, 1024, 1366}) {
+        SCOPED_TRACE(outputWidth);
+        ReleaseDevice();
+        headless::SetOutputSize(outputWidth, 768);
+        ASSERT_EQ(CreateDevice(), D3D_OK);
+        IDirect3DTexture9* white = MakeTexture(16, 16, [](int, int) { return kWhite; });
+        BeginFrame();
+        for (int i = 0; i < 12; ++i)
+            Draw(white, RECT{100 + 7 * i, 110 + i % 3, 107 + 7 * i, 133}, RECT{0, 0, 16, 16}, kWhite);
+        const headless::Frame frame = EndFrame();
+        // An output pixel belongs to the quad holding its centre.
+        const double scale = std::min(outputWidth / 800.0, 768 / 600.0);
+        const int left = static_cast<int>((outputWidth - 800 * scale) / 2);
+        const int top = static_cast<int>((768 - 600 * scale) / 2);
+        const auto drawn = [&](double x, double y) {
+            return Near(frame.At(left + static_cast<int>(x * scale), top + static_cast<int>(y * scale)), 0xFFFFFF,
+                        0);
+        };
+        int seams = 0, ragged = 0;
+        for (double x = 100 + 0.5 / scale; x < 184; x += 1 / scale) {
+            seams += !drawn(x, 120);
+            ragged += !drawn(x, 133 - 0.5 / scale) || drawn(x, 133 + 0.5 / scale);
+        }
+        EXPECT_EQ(seams, 0) << "output columns left blank between or inside the quads";
+        EXPECT_EQ(ragged, 0) << "output columns where the common bottom edge is a pixel off";
+        white->Release();
+    }
+}
+
 TEST_F(PlatformRenderDeviceTest, QuarterTurnRotatesClockwiseAboutTheCentre)
 {
     // Quadrants: top-left red, top-right green, bottom-left blue, bottom-right white.
