@@ -83,6 +83,7 @@ public:
         textures.WritePixels(slot, writer, region);
     }
     void SyncCopy(unsigned slot) { textures.SyncCopy(slot); }
+    bool AlphaAt(unsigned slot, int u, int v, int& alpha) { return textures.AlphaAt(slot, u, v, alpha); }
     // The entry in a slot, or null for a free or out-of-range slot.
     TextureEntry* Entry(unsigned slot) const { return textures.Entry(slot); }
     unsigned SlotCount() const { return textures.SlotCount(); }

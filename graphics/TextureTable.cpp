@@ -120,6 +120,30 @@ void TextureTable::SyncCopy(unsigned slot)
         BackupTexture(slot);
 }
 
+bool TextureTable::AlphaAt(unsigned slot, int u, int v, int& alpha)
+{
+    const TextureEntry* entry = Entry(slot);
+    if (!entry || u < 0 || v < 0 || u >= entry->texWidth || v >= entry->texHeight)
+        return false;
+    if (entry->texture) {
+        // A lock to read hands out the pixels the device texture keeps, with nothing copied or sent.
+        D3DLOCKED_RECT locked;
+        if (entry->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+            return false;
+        const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
+        alpha = bits[static_cast<std::size_t>(locked.Pitch) * static_cast<std::size_t>(v)
+                     + static_cast<std::size_t>(u) * 4 + 3];
+        entry->texture->UnlockRect(0);
+        return true;
+    }
+    const std::size_t offset = static_cast<std::size_t>(entry->sysPitch) * static_cast<std::size_t>(v)
+        + static_cast<std::size_t>(u) * 4 + 3;
+    if (offset >= entry->sysCopy.size())
+        return false;
+    alpha = entry->sysCopy[offset];
+    return true;
+}
+
 IDirect3DTexture9* TextureTable::CreateDeviceTexture(int texWidth, int texHeight, D3DFORMAT format)
 {
     IDirect3DDevice9* target = device.Device();
@@ -210,7 +234,7 @@ void TextureTable::BackupTexture(unsigned slot)
 {
     TextureEntry* entry = slots[slot].get();
     D3DLOCKED_RECT locked;
-    if (entry->texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+    if (entry->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
         return;
     const std::size_t bytes = static_cast<std::size_t>(entry->texHeight) * static_cast<std::size_t>(locked.Pitch);
     const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);

@@ -54,6 +54,9 @@ public:
     // Brings the system-memory copy up to date with the device texture (it is taken only on demand, and again
     // after WritePixels wrote); readers of sysCopy call it first.
     void SyncCopy(unsigned slot);
+    // The alpha of texel (u, v), read where the texture's pixels are (the device texture, else the copy)
+    // without taking a copy of the whole texture; false when there is no such texel.
+    bool AlphaAt(unsigned slot, int u, int v, int& alpha);
 
     static int PowerOfTwoAtLeast(int size);
 

@@ -93,13 +93,10 @@ bool IMTextureView::HitTest(const POINT& p)
         return false;
     const unsigned slot = static_cast<unsigned>(texture);
     g_engine->RestoreTexture(slot);
-    g_engine->SyncCopy(slot);
-    const TextureEntry* entry = g_engine->Entry(slot);
-    if (!entry || !entry->HasCopy() || u >= entry->texWidth || v >= entry->texHeight)
+    // One texel read where the pixels are: a copy of a whole picture for each pointer move would cost
+    // megabytes for a screen-sized one.
+    int alpha = 0;
+    if (!g_engine->AlphaAt(slot, u, v, alpha))
         return false;
-    const std::size_t offset = (static_cast<std::size_t>(entry->texWidth) * v + u) * 4 + 3;
-    if (offset >= entry->sysCopy.size())
-        return false;
-    const int alpha = entry->sysCopy[offset];
     return static_cast<int>(colour >> 24) / 255 * alpha >= alphaThreshold;
 }

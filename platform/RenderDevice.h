@@ -23,6 +23,8 @@ enum D3DPRIMITIVETYPE : int { D3DPT_TRIANGLEFAN = 6 };
 
 inline constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
 inline constexpr DWORD D3DUSAGE_DYNAMIC = 0x200;
+// A lock only to read: nothing is sent to the renderer on unlock.
+inline constexpr DWORD D3DLOCK_READONLY = 0x10;
 inline constexpr DWORD D3DCLEAR_TARGET = 1;
 inline constexpr DWORD D3DFVF_XYZRHW = 0x004;
 inline constexpr DWORD D3DFVF_DIFFUSE = 0x040;

@@ -87,7 +87,8 @@ void SdlRenderDevice::ShutdownAll()
 }
 
 SdlRenderDevice::SdlRenderDevice(HWND window, SDL_Renderer* renderer, int width, int height)
-    : m_window(window), m_renderer(renderer), m_width(width), m_height(height)
+    : m_window(window), m_renderer(renderer), m_atlas(std::make_unique<TextureAtlas>(renderer)), m_width(width)
+    , m_height(height)
 {
     m_viewport.Width = static_cast<DWORD>(width);
     m_viewport.Height = static_cast<DWORD>(height);
@@ -110,6 +111,7 @@ void SdlRenderDevice::Teardown()
     m_buffers.clear();
     m_texture = nullptr;
     m_stream = nullptr;
+    m_atlas.reset();
     if (m_renderer) {
         CurrentBackend().DestroyRenderer(m_renderer);
         m_renderer = nullptr;
@@ -124,6 +126,8 @@ void SdlRenderDevice::Teardown()
 void SdlRenderDevice::Forget(SdlTexture& texture)
 {
     m_textures.erase(&texture);
+    if (m_atlas && texture.Cell().page)
+        m_atlas->Give(texture.Cell(), static_cast<int>(texture.Width()), static_cast<int>(texture.Height()));
     if (m_texture == &texture)
         m_texture = nullptr;
 }
@@ -146,7 +150,7 @@ HRESULT SdlRenderDevice::CreateTexture(UINT width, UINT height, UINT, DWORD, D3D
     if (!m_renderer)
         return D3DERR_INVALIDCALL;
     SdlTexture* created = nullptr;
-    const HRESULT result = SdlTexture::Create(*this, m_renderer, width, height, format, &created);
+    const HRESULT result = SdlTexture::Create(*this, m_renderer, m_atlas.get(), width, height, format, &created);
     if (result != D3D_OK)
         return result;
     m_textures.insert(created);
@@ -282,6 +286,9 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
     if (m_lost || !m_renderer)
         return D3DERR_DEVICELOST;
     CurrentBackend().Present(m_renderer);
+    m_lastFrameSwitches = m_switches;
+    m_switches = 0;
+    m_drawnTexture = this;
     return D3D_OK;
 }
 
@@ -378,7 +385,8 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         // The program shifts by -0.5 to hit texel centres the Direct3D way; SDL maps pixel edges.
         vertices[i].position = SDL_FPoint{quad[i].x + 0.5f, quad[i].y + 0.5f};
         vertices[i].color = ToSdlColour(quad[i].colour);
-        vertices[i].tex_coord = SDL_FPoint{quad[i].u, quad[i].v};
+        vertices[i].tex_coord = m_texture ? m_texture->MapCoordinate(quad[i].u, quad[i].v)
+                                          : SDL_FPoint{quad[i].u, quad[i].v};
     }
     std::vector<int> indices;
     indices.reserve(static_cast<std::size_t>(primitiveCount) * 3);
@@ -402,6 +410,10 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         }
     } else {
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    }
+    if (texture != m_drawnTexture) {
+        ++m_switches;
+        m_drawnTexture = texture;
     }
     const auto draw = [&] {
         return SDL_RenderGeometry(m_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),

@@ -4,11 +4,13 @@
 
 #include "platform/RefCounted.h"
 #include "platform/RenderDevice.h"
+#include "platform/TextureAtlas.h"
 
 #include <SDL.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -49,6 +51,11 @@ public:
     // A texture or buffer of this device is being deleted.
     void Forget(SdlTexture& texture);
     void Forget(MemoryVertexBuffer& buffer);
+    // How many times the last presented frame's draws changed the texture they sample (an untextured draw
+    // counts as one more texture): each change costs the renderer a state of its own.
+    int TextureSwitchesInLastFrame() const { return m_lastFrameSwitches; }
+    // Pages of the atlas the small textures share.
+    int AtlasPageCount() const { return m_atlas ? m_atlas->PageCount() : 0; }
 
 private:
     SdlRenderDevice(HWND window, SDL_Renderer* renderer, int width, int height);
@@ -65,6 +72,7 @@ private:
 
     HWND m_window;
     SDL_Renderer* m_renderer;
+    std::unique_ptr<TextureAtlas> m_atlas;
     int m_width;
     int m_height;
     bool m_lost = false;
@@ -77,6 +85,10 @@ private:
     UINT m_streamOffset = 0;
     UINT m_streamStride = 0;
     DWORD m_fvf = 0;
+    // What the previous draw of this frame sampled; the device itself before the first draw.
+    const void* m_drawnTexture = this;
+    int m_switches = 0;
+    int m_lastFrameSwitches = 0;
     std::map<int, DWORD> m_renderStates;
     std::map<std::pair<DWORD, int>, DWORD> m_stageStates;
     std::map<std::pair<DWORD, int>, DWORD> m_samplerStates;

@@ -4,9 +4,11 @@
 #include "platform/Backend.h"
 #include "platform/SdlRenderDevice.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <new>
+#include <vector>
 
 namespace platform {
 
@@ -27,8 +29,8 @@ std::size_t StorageTexels(UINT width, UINT height)
 }
 }
 
-HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, UINT width, UINT height,
-                           D3DFORMAT format, SdlTexture** texture)
+HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, TextureAtlas* atlas, UINT width,
+                           UINT height, D3DFORMAT format, SdlTexture** texture)
 {
     *texture = nullptr;
     if (width == 0 || height == 0 || width > 16384 || height > 16384
@@ -38,18 +40,29 @@ HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, UINT
     const long long budget = CurrentBackend().VideoMemoryBudget();
     if ((budget >= 0 && g_memoryInUse + bytes > budget) || CurrentBackend().RefuseTextureCreation())
         return D3DERR_OUTOFVIDEOMEMORY;
-    // ARGB8888 is the memory order blue, green, red, alpha; RGB888 is the same with alpha ignored.
-    const Uint32 sdlFormat = format == D3DFMT_A8R8G8B8 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
-    // Filled only by SDL_UpdateTexture: a static texture, for which the renderer keeps no locking buffer.
-    SDL_Texture* native = SDL_CreateTexture(renderer, sdlFormat, SDL_TEXTUREACCESS_STATIC,
-                                            static_cast<int>(width), static_cast<int>(height));
-    if (!native)
-        return D3DERR_OUTOFVIDEOMEMORY;
-    SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    // Pages keep alpha, so a texture whose alpha is ignored keeps a texture of its own.
+    TextureAtlas::Cell cell;
+    if (atlas && format == D3DFMT_A8R8G8B8 && TextureAtlas::Fits(w, h))
+        cell = atlas->Take(w, h);
+    SDL_Texture* native = nullptr;
+    if (!cell.page) {
+        // ARGB8888 is the memory order blue, green, red, alpha; RGB888 is the same with alpha ignored.
+        const Uint32 sdlFormat = format == D3DFMT_A8R8G8B8 ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888;
+        // Filled only by SDL_UpdateTexture: a static texture, for which the renderer keeps no locking buffer.
+        native = SDL_CreateTexture(renderer, sdlFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!native)
+            return D3DERR_OUTOFVIDEOMEMORY;
+        SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+    }
     try {
-        *texture = new SdlTexture(device, native, width, height, format);
+        *texture = new SdlTexture(device, native, cell, width, height, format);
     } catch (const std::bad_alloc&) {
-        SDL_DestroyTexture(native);
+        if (native)
+            SDL_DestroyTexture(native);
+        else
+            atlas->Give(cell, w, h);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     return D3D_OK;
@@ -57,9 +70,11 @@ HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, UINT
 
 long long SdlTexture::MemoryInUse() { return g_memoryInUse; }
 
-SdlTexture::SdlTexture(SdlRenderDevice& device, SDL_Texture* native, UINT width, UINT height, D3DFORMAT format)
+SdlTexture::SdlTexture(SdlRenderDevice& device, SDL_Texture* native, const TextureAtlas::Cell& cell, UINT width,
+                       UINT height, D3DFORMAT format)
     : m_device(&device)
     , m_native(native)
+    , m_cell(cell)
     , m_width(width)
     , m_height(height)
     , m_format(format)
@@ -74,7 +89,7 @@ SdlTexture::SdlTexture(SdlRenderDevice& device, SDL_Texture* native, UINT width,
         m_pixels += (kPageOffsetBytes - address % kPageBytes + kPageBytes) % kPageBytes / 4;
     g_memoryInUse += Bytes();
     // Start from defined (transparent black) contents.
-    SDL_UpdateTexture(m_native, nullptr, m_pixels, static_cast<int>(m_width * 4));
+    Upload(SDL_Rect{0, 0, static_cast<int>(m_width), static_cast<int>(m_height)});
 }
 
 SdlTexture::~SdlTexture()
@@ -86,7 +101,7 @@ SdlTexture::~SdlTexture()
         SDL_DestroyTexture(m_native);
 }
 
-HRESULT SdlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
+HRESULT SdlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 {
     if (level != 0 || !locked || m_locked)
         return D3DERR_INVALIDCALL;
@@ -96,6 +111,7 @@ HRESULT SdlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rec
         || r.bottom > whole.bottom)
         return D3DERR_INVALIDCALL;
     m_locked = true;
+    m_lockedToRead = (flags & D3DLOCK_READONLY) != 0;
     m_lockedRect = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
     locked->Pitch = static_cast<int>(m_width * 4);
     locked->pBits = &m_pixels[static_cast<std::size_t>(r.top) * m_width + static_cast<std::size_t>(r.left)];
@@ -107,12 +123,60 @@ HRESULT SdlTexture::UnlockRect(UINT level)
     if (level != 0 || !m_locked)
         return D3DERR_INVALIDCALL;
     m_locked = false;
-    if (m_native) {
-        const auto* first = &m_pixels[static_cast<std::size_t>(m_lockedRect.y) * m_width
-                                      + static_cast<std::size_t>(m_lockedRect.x)];
-        SDL_UpdateTexture(m_native, &m_lockedRect, first, static_cast<int>(m_width * 4));
-    }
+    if (!m_lockedToRead)
+        Upload(m_lockedRect);
     return D3D_OK;
+}
+
+void SdlTexture::Upload(const SDL_Rect& rect)
+{
+    const int pitch = static_cast<int>(m_width * 4);
+    const auto at = [this](int x, int y) {
+        return &m_pixels[static_cast<std::size_t>(y) * m_width + static_cast<std::size_t>(x)];
+    };
+    if (m_native) {
+        SDL_UpdateTexture(m_native, &rect, at(rect.x, rect.y), pitch);
+        return;
+    }
+    SDL_Texture* page = m_cell.page;
+    if (!page)
+        return;
+    const int width = static_cast<int>(m_width);
+    const int height = static_cast<int>(m_height);
+    const SDL_Rect inner{m_cell.x + rect.x, m_cell.y + rect.y, rect.w, rect.h};
+    SDL_UpdateTexture(page, &inner, at(rect.x, rect.y), pitch);
+    if (rect.x == 0) {
+        const SDL_Rect column{m_cell.x - 1, inner.y, 1, rect.h};
+        SDL_UpdateTexture(page, &column, at(0, rect.y), pitch);
+    }
+    if (rect.x + rect.w == width) {
+        const SDL_Rect column{m_cell.x + width, inner.y, 1, rect.h};
+        SDL_UpdateTexture(page, &column, at(width - 1, rect.y), pitch);
+    }
+    // The border rows above and below, corners included.
+    const int left = rect.x == 0 ? -1 : rect.x;
+    const int right = rect.x + rect.w == width ? width + 1 : rect.x + rect.w;
+    std::vector<std::uint32_t> row(static_cast<std::size_t>(right - left));
+    const auto edgeRow = [&](int sourceY, int pageY) {
+        for (int i = 0; i < right - left; ++i)
+            row[static_cast<std::size_t>(i)] = *at(std::clamp(left + i, 0, width - 1), sourceY);
+        const SDL_Rect line{m_cell.x + left, pageY, right - left, 1};
+        SDL_UpdateTexture(page, &line, row.data(), (right - left) * 4);
+    };
+    if (rect.y == 0)
+        edgeRow(0, m_cell.y - 1);
+    if (rect.y + rect.h == height)
+        edgeRow(height - 1, m_cell.y + height);
+}
+
+SDL_FPoint SdlTexture::MapCoordinate(float u, float v) const
+{
+    if (!m_cell.page)
+        return SDL_FPoint{u, v};
+    // Exact for texel edges: the page's side is a power of two.
+    constexpr auto page = static_cast<float>(TextureAtlas::kPageSize);
+    return SDL_FPoint{(static_cast<float>(m_cell.x) + u * static_cast<float>(m_width)) / page,
+                      (static_cast<float>(m_cell.y) + v * static_cast<float>(m_height)) / page};
 }
 
 HRESULT SdlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
@@ -131,6 +195,8 @@ void SdlTexture::Orphan()
         SDL_DestroyTexture(m_native);
         m_native = nullptr;
     }
+    // The page goes with the device's atlas.
+    m_cell = TextureAtlas::Cell{};
     m_device = nullptr;
 }
 

@@ -1,9 +1,10 @@
-// A device texture: a system-memory copy of its pixels that Lock hands out, uploaded to an SDL texture
-// on Unlock, and counted against the video-memory budget.
+// A device texture: a system-memory copy of its pixels that Lock hands out, uploaded on Unlock to an SDL
+// texture of its own or to a cell of a shared atlas page, and counted against the video-memory budget.
 #pragma once
 
 #include "platform/RefCounted.h"
 #include "platform/RenderDevice.h"
+#include "platform/TextureAtlas.h"
 
 #include <SDL.h>
 
@@ -17,9 +18,10 @@ class SdlRenderDevice;
 
 class SdlTexture final : public RefCounted<IDirect3DTexture9> {
 public:
-    // Creates a texture on `device`'s renderer; D3DERR_OUTOFVIDEOMEMORY beyond the budget.
-    static HRESULT Create(SdlRenderDevice& device, SDL_Renderer* renderer, UINT width, UINT height, D3DFORMAT format,
-                          SdlTexture** texture);
+    // Creates a texture on `device`'s renderer, in a cell of `atlas` when it is small and has alpha (null:
+    // a texture of its own); D3DERR_OUTOFVIDEOMEMORY beyond the budget.
+    static HRESULT Create(SdlRenderDevice& device, SDL_Renderer* renderer, TextureAtlas* atlas, UINT width,
+                          UINT height, D3DFORMAT format, SdlTexture** texture);
     // Bytes of all textures alive.
     static long long MemoryInUse();
 
@@ -28,20 +30,29 @@ public:
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
 
     SdlRenderDevice* Device() const { return m_device; }
-    // Null once the device is gone.
-    SDL_Texture* Native() const { return m_native; }
+    // What draws sample: the texture's own or its atlas page; null once the device is gone.
+    SDL_Texture* Native() const { return m_native ? m_native : m_cell.page; }
+    // The texture coordinate (u, v) of this texture on Native().
+    SDL_FPoint MapCoordinate(float u, float v) const;
+    // The atlas cell holding the pixels; a null page for a texture of its own.
+    const TextureAtlas::Cell& Cell() const { return m_cell; }
     UINT Width() const { return m_width; }
     UINT Height() const { return m_height; }
     // The device is going away and its renderer with it: drop the SDL texture, keep the pixels.
     void Orphan();
 
 private:
-    SdlTexture(SdlRenderDevice& device, SDL_Texture* native, UINT width, UINT height, D3DFORMAT format);
+    SdlTexture(SdlRenderDevice& device, SDL_Texture* native, const TextureAtlas::Cell& cell, UINT width, UINT height,
+               D3DFORMAT format);
     ~SdlTexture() override;
+    // Sends `rect` of the pixels to the renderer; in an atlas cell also the border texels beside it, copies
+    // of the edge, so filtering at an edge reads what clamping to a texture of its own would.
+    void Upload(const SDL_Rect& rect);
     long long Bytes() const { return static_cast<long long>(m_width) * m_height * 4; }
 
     SdlRenderDevice* m_device;
     SDL_Texture* m_native;
+    TextureAtlas::Cell m_cell;
     UINT m_width;
     UINT m_height;
     D3DFORMAT m_format;
@@ -54,6 +65,7 @@ private:
     std::size_t m_storageTexels = 0;
     std::uint32_t* m_pixels = nullptr;
     bool m_locked = false;
+    bool m_lockedToRead = false;
     SDL_Rect m_lockedRect{};
 };
 

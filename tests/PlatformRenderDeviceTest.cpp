@@ -1,6 +1,7 @@
 // The render device on the software backend, checked pixel by pixel on the presented frame.
 #include "platform/Headless.h"
 #include "platform/RenderDevice.h"
+#include "platform/SdlRenderDevice.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -443,4 +444,41 @@ TEST_F(PlatformRenderDeviceTest, TexturesAndWindowMayOutliveOrPrecedeTheDevice)
     EXPECT_EQ(headless::VideoMemoryInUse(), before - 32 * 32 * 4);
 }
 
+}
+
+TEST_F(PlatformRenderDeviceTest, SmallTexturesShareAPageButNeverShowTheirNeighbours)
+{
+    // Two small textures of one size sit side by side on a shared page; scaled, rotated and drawn in part,
+    // the first must show only its own texels, its edges held as a texture of its own holds them.
+    IDirect3DTexture9* halves = MakeTexture(16, 16, [](int x, int) { return x < 8 ? 0xFFFF0000u : 0xFF0000FFu; });
+    IDirect3DTexture9* loud = MakeTexture(16, 16, [](int, int) { return 0xFF00FF00u; });
+    BeginFrame(kBlack);
+    Draw(halves, RECT{0, 0, 64, 64}, RECT{0, 0, 16, 16}, kWhite);
+    Draw(halves, RECT{100, 0, 164, 64}, RECT{0, 0, 16, 16}, kWhite, std::numbers::pi_v<float> / 6);
+    Draw(halves, RECT{200, 0, 264, 64}, RECT{8, 0, 16, 16}, kWhite);
+    Draw(halves, RECT{300, 0, 308, 8}, RECT{0, 0, 16, 16}, kWhite);
+    Draw(loud, RECT{400, 0, 416, 16}, RECT{0, 0, 16, 16}, kWhite);
+    const headless::Frame frame = EndFrame();
+    int green = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 320; ++x)
+            green += Channel(frame.At(x, y), 8) != 0;
+    EXPECT_EQ(green, 0);
+    EXPECT_TRUE(Near(frame.At(2, 32), 0xFF0000, 0));
+    EXPECT_TRUE(Near(frame.At(61, 32), 0x0000FF, 0));
+    EXPECT_TRUE(Near(frame.At(232, 32), 0x0000FF, 0));
+    EXPECT_TRUE(Near(frame.At(408, 8), 0x00FF00, 0));
+    // One page for both, so the five draws sample two textures: the page, and it again after nothing else.
+    auto* device = dynamic_cast<platform::SdlRenderDevice*>(m_device);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->AtlasPageCount(), 1);
+    EXPECT_EQ(device->TextureSwitchesInLastFrame(), 1);
+    halves->Release();
+    loud->Release();
+
+    // A freed cell is taken again by the next texture of its size: textures that come and go one at a time,
+    // more than a page holds, stay on the one page.
+    for (int i = 0; i < 2000; ++i)
+        MakeTexture(16, 16, [](int, int) { return kWhite; })->Release();
+    EXPECT_EQ(device->AtlasPageCount(), 1);
 }
