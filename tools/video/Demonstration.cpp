@@ -40,6 +40,48 @@ void Demonstration::ChooseFromContextMenu(const wchar_t* row)
     r.Click();
 }
 
+// What a scene shows must have happened on screen: a change of the program that leaves the demonstration
+// going through the motions without their effect stops the recording (and the rehearsal) here.
+void Demonstration::Expect(bool happened, const std::string& what) const
+{
+    if (!happened)
+        throw std::runtime_error("the demonstration's " + r.Scenes().back().name + " did not happen: " + what);
+}
+
+bool Demonstration::Shows(const std::wstring& name, bool folder) const
+{
+    for (const auto& entry : s.List()->entries)
+        if (entry->label->GetText() == name && (entry->isFolder != 0) == folder)
+            return true;
+    return false;
+}
+
+bool Demonstration::Selected(const std::vector<std::wstring>& names) const
+{
+    std::vector<std::wstring> selected;
+    for (unsigned index : s.List()->selection)
+        if (index < s.List()->entries.size())
+            selected.push_back(s.List()->entries[index]->label->GetText());
+    std::vector<std::wstring> wanted = names;
+    std::sort(selected.begin(), selected.end());
+    std::sort(wanted.begin(), wanted.end());
+    return selected == wanted;
+}
+
+bool Demonstration::Cut(const std::vector<std::wstring>& names) const
+{
+    std::vector<std::wstring> cut = s.List()->clipboardNames, wanted = names;
+    std::sort(cut.begin(), cut.end());
+    std::sort(wanted.begin(), wanted.end());
+    return s.List()->clipboardIsCopy == 0 && cut == wanted;
+}
+
+bool Demonstration::InFolder(const std::wstring& folder) const
+{
+    const std::wstring& path = s.List()->currentPath;
+    return path.size() >= folder.size() && path.compare(path.size() - folder.size(), folder.size(), folder) == 0;
+}
+
 void Demonstration::Play()
 {
     const std::wstring folder = L"Времена года";
@@ -62,6 +104,7 @@ void Demonstration::Play()
         r.MoveTo(s.Background(), 1.8);
         r.Hold(0.5);
         ChooseFromContextMenu(L"Создать Папку");
+        Expect(s.List()->renameField != nullptr, "no name field opened for the new folder");
     });
     Scene("name", [&] {
         r.Hold(0.8);
@@ -71,12 +114,14 @@ void Demonstration::Play()
         r.Type(Utf8(folder), 5);
         r.Hold(0.6);
         r.Stroke(VK_RETURN);
+        Expect(s.List()->renameField == nullptr && Shows(folder, true), "the new folder is not named");
     });
     Scene("click", [&] {
         r.Hold(0.3);
         r.MoveTo(On(s.Icon(L"Лето.jpg")), 1.5);
         r.Hold(0.4);
         r.Click();
+        Expect(Selected({L"Лето.jpg"}), "the file is not selected alone");
     });
     Scene("drag", [&] {
         r.Hold(0.7);
@@ -85,30 +130,40 @@ void Demonstration::Play()
         r.MoveTo(On(s.Icon(folder, true)), 2.2);
         r.Hold(0.5);
         r.Release(DemoRecorder::kLeftButton);
+        Expect(!Shows(L"Лето.jpg") && Shows(folder, true), "the file did not go into the folder");
     });
-    Scene("band", [&] { Band(); });
+    Scene("band", [&] {
+        Band();
+        Expect(Selected({L"Весна.txt", L"Весна2.png"}), "the band did not select the two files alone");
+    });
     Scene("cut", [&] {
         r.Hold(0.6);
         r.Chord(VK_CONTROL, 'X');
+        Expect(Cut({L"Весна.txt", L"Весна2.png"}), "the two files are not cut");
     });
     Scene("open", [&] {
         r.MoveTo(On(s.Icon(folder, true)), 1.4);
         r.Hold(0.4);
         r.DoubleClick();
+        Expect(InFolder(folder), "the folder did not open");
     });
     Scene("paste", [&] {
         r.Hold(0.6);
         r.Chord(VK_CONTROL, 'V');
+        Expect(Shows(L"Лето.jpg") && Shows(L"Весна.txt") && Shows(L"Весна2.png"),
+               "the folder does not hold the three files");
     });
     Scene("up", [&] {
         r.MoveTo(On(Centre(s.explorer->upButton)), 1.4);
         r.Hold(0.4);
         r.Click();
+        Expect(!InFolder(folder) && Shows(folder, true), "the list did not go back up");
     });
     Scene("menucut", [&] {
         r.MoveTo(On(s.Icon(L"Осень.jpg")), 1.5);
         r.Hold(0.4);
         ChooseFromContextMenu(L"Вырезать");
+        Expect(Cut({L"Осень.jpg"}), "the file is not cut");
     });
     Scene("menupaste", [&] {
         r.MoveTo(On(s.Icon(folder, true)), 1.4);
@@ -118,6 +173,7 @@ void Demonstration::Play()
         r.MoveTo(s.Background(), 1.4);
         r.Hold(0.4);
         ChooseFromContextMenu(L"Вставить");
+        Expect(InFolder(folder) && Shows(L"Осень.jpg"), "the file is not pasted into the folder");
     });
     Scene("done", [&] {
         r.Hold(0.4);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class Demonstration {
 public:
@@ -27,6 +28,14 @@ private:
     // after the second.
     void Band();
     void ChooseFromContextMenu(const wchar_t* row);
+    // Throws, naming the scene, when what it shows did not happen.
+    void Expect(bool happened, const std::string& what) const;
+    // Whether the list shows an item of that name; whether exactly these items are selected, or cut.
+    bool Shows(const std::wstring& name, bool folder = false) const;
+    bool Selected(const std::vector<std::wstring>& names) const;
+    bool Cut(const std::vector<std::wstring>& names) const;
+    // Whether the list shows the named folder's contents.
+    bool InFolder(const std::wstring& folder) const;
 
     DemoRecorder& r;
     TaskScreenMap& s;
