@@ -78,7 +78,11 @@ TEST_F(Praise, AnimationEdgesMeltIntoTheCloud)
         const RECT r = animation->GetRect();
         int worst = 0, frames = 0;
         std::string where;
-        while (animation->IsRunning() && frames < 200) {
+        // The praise closes itself when the animation ends, which deletes the animation: it is found afresh.
+        while (frames < 200) {
+            animation = Find<IMAnimationBase<IMTheoraView>>([](IMAnimationBase<IMTheoraView>*) { return true; });
+            if (!animation || !animation->IsRunning())
+                break;
             Wait(80);
             ++frames;
             const auto frame = platform::headless::ReadFrame();

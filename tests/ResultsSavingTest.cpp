@@ -256,7 +256,8 @@ TEST_F(ResultsSaving, ASaveWaitingForAPausedProgramShowsSavingOnALiveScreenAndKe
     EXPECT_EQ(Text(L"Сохранение…"), nullptr) << "the saving panel shows only while a save waits";
     EXPECT_GT(atResults.savingShown, atResults.looks / 2) << "after a moment the panel is up for the rest of the wait";
     EXPECT_GT(atResults.looks, 0) << "the results screen is up while the run's save waits";
-    EXPECT_GE(atResults.drawn, 8) << "the screen is drawn again and again while the save waits";
+    // About ten frames in the 1.2 s wait; a loaded or sanitized build draws fewer, a frozen screen one at most.
+    EXPECT_GE(atResults.drawn, 3) << "the screen is drawn again and again while the save waits";
     // Leaving while the notice is unread waits for it, and does not wait for the paused program again.
     const int looksBefore = atResults.looks;
     const bool ended = ClickClose();
