@@ -140,6 +140,8 @@ void FailTextureCreations(int times)
 
 void LoseDevice() { SdlRenderDevice::MarkAllLost(); }
 
+RECT LastFrameDrawnArea() { return SdlRenderDevice::LastFrameDrawnArea(); }
+
 void PushMouseMove(int x, int y)
 {
     SDL_Event event{};
