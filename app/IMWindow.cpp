@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 
+#include <algorithm>
+
 namespace {
 
 std::int64_t NowMs()
@@ -78,12 +80,38 @@ long IMWindow::RenderFrame()
     }
     pendingDeferrals = 0;
     IDirect3DDevice9* device = g_engine->Device();
+    D3DVIEWPORT9 whole;
+    device->GetViewport(&whole);
+    RECT damage{0, 0, 0, 0};
+    const bool partial = keptFrameGeneration == g_engine->DeviceGeneration() && g_engine->KeepsFrame()
+                      && CollectDamage(POINT{0, 0}, damage);
+    if (partial) {
+        damage = RECT{std::max(damage.left, static_cast<LONG>(whole.X)),
+                      std::max(damage.top, static_cast<LONG>(whole.Y)),
+                      std::min(damage.right, static_cast<LONG>(whole.X + whole.Width)),
+                      std::min(damage.bottom, static_cast<LONG>(whole.Y + whole.Height))};
+        if (damage.left >= damage.right || damage.top >= damage.bottom) {
+            // What changed shows nowhere (a hidden picture hidden again): the kept frame is still right.
+            Invalidate(false);
+            g_engine->CountFrame();
+            return 0;
+        }
+        // Everything that reaches the damage is drawn as for a whole frame, and only the damage is kept, so
+        // that the part comes out exactly as a whole redraw would make it.
+        device->SetScissorRect(&damage);
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    }
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
     device->BeginScene();
     OnPaint(IMEvent(this, EV_PAINT));
     g_engine->CountFrame();
     device->EndScene();
-    device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (partial)
+        device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    const bool shown = device->Present(partial ? &damage : nullptr, partial ? &damage : nullptr, nullptr, nullptr)
+                    == D3D_OK;
+    // A frame that did not reach the screen leaves nothing to draw over; the next one is drawn whole.
+    keptFrameGeneration = shown ? g_engine->DeviceGeneration() : kNoKeptFrame;
     Invalidate(false);
     // A picture left out because video memory was full is tried again a little later, when memory may
     // have come free, instead of staying missing until something else changes.

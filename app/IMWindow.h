@@ -25,7 +25,11 @@ private:
     // How many passes in a row a frame may wait for children that are not live yet.
     static constexpr int kMaxPendingDeferrals = 8;
 
+    static constexpr unsigned kNoKeptFrame = ~0u;
+
     bool suspended = false;
+    // The device generation whose kept frame holds this window's last frame; kNoKeptFrame for none.
+    unsigned keptFrameGeneration = kNoKeptFrame;
     int pendingDeferrals = 0;
     // Clock time in milliseconds at which a frame that missed a picture is drawn again; -1 for none.
     std::int64_t redrawAtMs = -1;

@@ -80,7 +80,8 @@ int EngineDevice::Init(HWND targetWindow, bool makeWindowed, int width, int heig
     backBufferHeight = static_cast<int>(params.BackBufferHeight);
     params.BackBufferFormat = D3DFMT_A8R8G8B8;
     params.BackBufferCount = 3;
-    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    // A kept frame lets a small change, such as the caret's blink, be drawn and shown alone.
+    params.SwapEffect = D3DSWAPEFFECT_COPY;
     params.Windowed = makeWindowed ? TRUE : FALSE;
     params.EnableAutoDepthStencil = FALSE;
 
@@ -91,6 +92,8 @@ int EngineDevice::Init(HWND targetWindow, bool makeWindowed, int width, int heig
         return 1;
     }
     device->CreateVertexBuffer(kQuadBytes, 0, kQuadFvf, D3DPOOL_SYSTEMMEM, &quadBuffer, nullptr);
+    keepsFrame = params.SwapEffect == D3DSWAPEFFECT_COPY;
+    ++generation;
     deviceLost = false;
     return 0;
 }

@@ -30,6 +30,8 @@ public:
     IDirect3DDevice9* Device() const { return device; }
     int BackBufferWidth() const { return backBufferWidth; }
     int BackBufferHeight() const { return backBufferHeight; }
+    bool KeepsFrame() const { return keepsFrame; }
+    unsigned Generation() const { return generation; }
 
     // Where (0, 0) of the drawing calls lands on the back buffer.
     POINT Origin() const { return origin; }
@@ -51,6 +53,8 @@ private:
     int backBufferHeight = 600;
     bool windowed = false;
     bool deviceLost = false;
+    bool keepsFrame = false;
+    unsigned generation = 0;
     UINT refreshRate = 75;
     HWND window = nullptr;
 

@@ -36,6 +36,10 @@ public:
     IDirect3DDevice9* Device() const { return renderer.Device(); }
     int BackBufferWidth() const { return renderer.BackBufferWidth(); }
     int BackBufferHeight() const { return renderer.BackBufferHeight(); }
+    // Whether the device keeps the presented frame, so that a change can be drawn over it in part.
+    bool KeepsFrame() const { return renderer.KeepsFrame(); }
+    // Counts the devices made; a new one holds no frame to draw over.
+    unsigned DeviceGeneration() const { return renderer.Generation(); }
     // Where (0, 0) of DrawTexture lands on the back buffer; containers move it to their corner while their
     // children draw.
     POINT Origin() const { return renderer.Origin(); }

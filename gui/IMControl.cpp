@@ -1,6 +1,7 @@
 // Behaviour every control shares: flag changes with their signals, click detection, key signals.
 #include "gui/IMControl.h"
 
+#include "graphics/IMResourceManager.h"
 #include "gui/IMDialogBase.h"
 #include "gui/IMRootControl.h"
 
@@ -145,8 +146,23 @@ long IMControl::OnKeyboard(const IMKeyboardEvent& e)
     return 0;
 }
 
+bool IMControl::PaintedArea(RECT& area) const
+{
+    area = paintedArea;
+    return paintedAreaKnown;
+}
+
 long IMControl::OnPaint(const IMEvent&)
 {
+    // Kept in screen coordinates, so that what this control leaves behind when it moves or hides is known
+    // without asking its containers where they were.
+    paintedAreaKnown = PaintsInsideRect();
+    paintedArea = RECT{0, 0, 0, 0};
+    if (!hidden && g_engine) {
+        const RECT r = GetRect();
+        const POINT o = g_engine->Origin();
+        paintedArea = RECT{r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y};
+    }
     Draw();
     Invalidate(false);
     sigPaint(IMEvent(this, EV_PAINT));

@@ -55,6 +55,13 @@ public:
     virtual long Destroy();
     virtual void Draw() = 0;
     virtual void Tick() {}
+    // Whether everything this control draws lies inside GetRect(); only such a control's change can be
+    // shown by drawing part of the screen again.
+    virtual bool PaintsInsideRect() { return false; }
+
+    // The screen rectangle this control covered when it was last painted, empty when it was hidden then;
+    // false when it was never painted, or painted where it may have drawn outside its rectangle.
+    bool PaintedArea(RECT& area) const;
 
     // Connections; keep the result to disconnect or block the handler later.
     IMConnection ConnectPaint(const EventSignal::slot_type& h) { return sigPaint.connect(h); }
@@ -117,4 +124,8 @@ protected:
     bool focused = false;
     bool frozen = false;   // nothing sets it; a frozen container would take no new children
     bool focusable = false;
+
+private:
+    RECT paintedArea{0, 0, 0, 0};
+    bool paintedAreaKnown = false;
 };

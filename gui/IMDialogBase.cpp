@@ -266,6 +266,42 @@ bool IMDialogBase<IMEmptyView>::IsDirty()
     return false;
 }
 
+bool IMDialogBase<IMEmptyView>::CollectDamage(POINT origin, RECT& damage)
+{
+    const auto unite = [&damage](const RECT& r) {
+        if (r.left >= r.right || r.top >= r.bottom)
+            return;
+        if (damage.left >= damage.right || damage.top >= damage.bottom)
+            damage = r;
+        else
+            damage = RECT{std::min(damage.left, r.left), std::min(damage.top, r.top),
+                          std::max(damage.right, r.right), std::max(damage.bottom, r.bottom)};
+    };
+    // A container's own change (a move, a child added or removed, a layer changed) may touch any of its area
+    // and what lay under it before.
+    if (dirty || !pendingAdd.empty() || !pendingRemove.empty())
+        return false;
+    for (IMControl* child : LiveChildren()) {
+        if (auto* container = dynamic_cast<IMDialogBase<IMEmptyView>*>(child)) {
+            const RECT r = container->GetRect();
+            if (!container->CollectDamage(POINT{origin.x + r.left, origin.y + r.top}, damage))
+                return false;
+            continue;
+        }
+        if (!child->IsDirty())
+            continue;
+        RECT painted;
+        if (!child->PaintsInsideRect() || !child->PaintedArea(painted))
+            return false;
+        unite(painted);
+        if (!child->IsHidden()) {
+            const RECT r = child->GetRect();
+            unite(RECT{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y});
+        }
+    }
+    return true;
+}
+
 bool IMDialogBase<IMEmptyView>::SetRect(const RECT& r)
 {
     const RECT old = GetRect();
@@ -393,5 +429,7 @@ long IMDialogBase<IMEmptyView>::SetChildLayer(IMControl* child, unsigned layer)
         return 0;
     RemoveFrom(children, child);
     children[target].push_back(child);
+    // The new order shows in the next frame, not only where something else happens to change.
+    Invalidate(true);
     return 0;
 }

@@ -71,6 +71,9 @@ public:
     bool IsPending(IMControl* child) const;
     // Whether a child anywhere below waits for its container's next update pass to become live.
     bool HasPendingChildren() const;
+    // Adds to `damage` (screen coordinates) the area that must be drawn again to show every change below
+    // this container, whose (0, 0) is at `origin` on the screen; false when only a whole redraw shows them.
+    bool CollectDamage(POINT origin, RECT& damage);
     std::size_t LiveChildCount() const;
     // The live children in drawing order, for owners and tests that look for a part.
     std::vector<IMControl*> Children() const { return LiveChildren(); }

@@ -15,6 +15,8 @@ public:
 
     void Draw() override;
     bool HitTest(const POINT& p) override;
+    // The texture fills the rectangle exactly unless it is turned.
+    bool PaintsInsideRect() override { return rotation == 0.0f; }
 
     // Holds one reference to the named texture (loading it if needed); the same texture again changes nothing.
     void SetTexture(const std::wstring& name);

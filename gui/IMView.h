@@ -22,6 +22,9 @@ public:
     virtual bool HitTest(const POINT& p);
     virtual bool IsDirty() { return dirty; }
     virtual void SetDirty(bool d) { dirty = d; }
+    // Whether everything Draw puts on the screen lies inside the rectangle, so that a change of this view
+    // alone can be shown by drawing that rectangle again.
+    virtual bool PaintsInsideRect() { return false; }
 
 protected:
     RECT rect{};

@@ -22,6 +22,7 @@ public:
     RECT GetRect() override { return this->V::rect; }
     bool IsDirty() override { return this->V::dirty; }
     void SetDirty(bool d) override { Invalidate(d); }
+    bool PaintsInsideRect() override { return V::PaintsInsideRect(); }
     void Draw() override
     {
         if (!hidden && parent)

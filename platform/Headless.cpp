@@ -146,6 +146,8 @@ void SetOutputSize(int width, int height)
 
 void LoseDevice() { SdlRenderDevice::MarkAllLost(); }
 
+RECT LastFrameDrawnArea() { return SdlRenderDevice::LastFrameDrawnArea(); }
+
 void PushMouseMove(int x, int y)
 {
     SDL_Event event{};

@@ -27,6 +27,8 @@ struct Frame {
 };
 Frame ReadFrame();
 int PresentCount();
+// The part of the frame drawn into (cleared or covered by a quad) for the last presented frame.
+RECT LastFrameDrawnArea();
 // Presented frames that were one colour throughout (a black screen between two screens).
 int BlankPresentCount();
 

@@ -18,7 +18,9 @@ inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 enum D3DFORMAT : int { D3DFMT_UNKNOWN = 0, D3DFMT_A8R8G8B8 = 21, D3DFMT_X8R8G8B8 = 22 };
 enum D3DDEVTYPE : int { D3DDEVTYPE_HAL = 1 };
 enum D3DPOOL : int { D3DPOOL_DEFAULT = 0, D3DPOOL_MANAGED = 1, D3DPOOL_SYSTEMMEM = 2 };
-enum D3DSWAPEFFECT : int { D3DSWAPEFFECT_DISCARD = 1 };
+// COPY keeps the back buffer's content after Present; a device that cannot falls back to DISCARD and
+// says so in the parameters it was made with.
+enum D3DSWAPEFFECT : int { D3DSWAPEFFECT_DISCARD = 1, D3DSWAPEFFECT_COPY = 3 };
 enum D3DPRIMITIVETYPE : int { D3DPT_TRIANGLEFAN = 6 };
 
 inline constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
@@ -35,7 +37,7 @@ enum D3DRENDERSTATETYPE : int {
     D3DRS_ZWRITEENABLE = 14, D3DRS_ALPHATESTENABLE = 15, D3DRS_SHADEMODE = 9, D3DRS_FILLMODE = 8,
     D3DRS_SRCBLEND = 19, D3DRS_DESTBLEND = 20, D3DRS_CULLMODE = 22, D3DRS_ALPHABLENDENABLE = 27,
     D3DRS_FOGENABLE = 28, D3DRS_LIGHTING = 137, D3DRS_COLORWRITEENABLE = 168, D3DRS_BLENDOP = 171,
-    D3DRS_SEPARATEALPHABLENDENABLE = 206,
+    D3DRS_SCISSORTESTENABLE = 174, D3DRS_SEPARATEALPHABLENDENABLE = 206,
 };
 enum D3DTEXTURESTAGESTATETYPE : int {
     D3DTSS_COLOROP = 1, D3DTSS_COLORARG1 = 2, D3DTSS_COLORARG2 = 3,
@@ -124,8 +126,11 @@ public:
     virtual HRESULT Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) = 0;
     virtual HRESULT BeginScene() = 0;
     virtual HRESULT EndScene() = 0;
+    // With `source` (and `dest` equal to it) only that part of the frame changed since the last Present.
     virtual HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirtyRegion) = 0;
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
+    // While D3DRS_SCISSORTESTENABLE is set, drawing and clearing change only this rectangle of the frame.
+    virtual HRESULT SetScissorRect(const RECT* rect) = 0;
     virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
     virtual HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
     virtual HRESULT SetVertexShader(void* shader) = 0;

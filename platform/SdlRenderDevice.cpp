@@ -69,6 +69,8 @@ HRESULT SdlRenderDevice::Create(HWND window, D3DPRESENT_PARAMETERS& parameters, 
     SDL_RenderSetLogicalSize(renderer, width, height);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     auto* created = new SdlRenderDevice(window, renderer, width, height);
+    if (parameters.SwapEffect == D3DSWAPEFFECT_COPY && !created->KeepFrame())
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
     Devices().push_back(created);
     *device = created;
     return D3D_OK;
@@ -78,6 +80,14 @@ void SdlRenderDevice::MarkAllLost()
 {
     for (SdlRenderDevice* device : Devices())
         device->m_lost = true;
+}
+
+RECT SdlRenderDevice::LastFrameDrawnArea()
+{
+    if (Devices().empty())
+        return RECT{0, 0, 0, 0};
+    const SDL_Rect& r = Devices().back()->m_lastDrawn;
+    return RECT{r.x, r.y, r.x + r.w, r.y + r.h};
 }
 
 void SdlRenderDevice::ShutdownAll()
@@ -100,6 +110,50 @@ SdlRenderDevice::~SdlRenderDevice()
     std::erase(Devices(), this);
 }
 
+bool SdlRenderDevice::KeepFrame()
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m_renderer, &info) != 0 || !(info.flags & SDL_RENDERER_TARGETTEXTURE))
+        return false;
+    // The software renderer clips a stretched picture by stretching the part that is left, which samples
+    // it differently; the others clip each pixel as drawn.
+    m_clipsExactly = !(info.flags & SDL_RENDERER_SOFTWARE) && std::strcmp(info.name, "software") != 0;
+    m_frame = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+    m_scratch = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+    if (!m_frame || !m_scratch || SDL_SetRenderTarget(m_renderer, m_frame) != 0) {
+        if (m_frame)
+            SDL_DestroyTexture(m_frame);
+        if (m_scratch)
+            SDL_DestroyTexture(m_scratch);
+        m_frame = m_scratch = nullptr;
+        return false;
+    }
+    // Copied as they are: the frame is opaque, and its alpha must not blend it with what lies behind.
+    SDL_SetTextureBlendMode(m_frame, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(m_scratch, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(m_scratch, SDL_ScaleModeNearest);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    // Whatever was drawn before the first frame counts as black, as on a fresh output.
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    return true;
+}
+
+void SdlRenderDevice::NoteDrawn(const SDL_Rect& r)
+{
+    const SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
+                            static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&r, &viewport, &inside))
+        return;
+    if (m_scissorOn && !SDL_IntersectRect(&inside, &m_scissor, &inside))
+        return;
+    if (SDL_RectEmpty(&m_drawn))
+        m_drawn = inside;
+    else
+        SDL_UnionRect(&m_drawn, &inside, &m_drawn);
+}
+
 void SdlRenderDevice::Teardown()
 {
     // SDL destroys a renderer's textures with it, so textures let go of theirs first.
@@ -112,6 +166,12 @@ void SdlRenderDevice::Teardown()
     m_texture = nullptr;
     m_stream = nullptr;
     m_atlas.reset();
+    if (m_frame) {
+        SDL_DestroyTexture(m_frame);
+        SDL_DestroyTexture(m_scratch);
+        m_frame = m_scratch = nullptr;
+    }
+    m_scissorOn = false;
     if (m_renderer) {
         CurrentBackend().DestroyRenderer(m_renderer);
         m_renderer = nullptr;
@@ -189,18 +249,29 @@ HRESULT SdlRenderDevice::SetViewport(const D3DVIEWPORT9* viewport)
     if (right > m_width || bottom > m_height)
         return D3DERR_INVALIDCALL;
     m_viewport = *viewport;
-    if (!m_renderer)
-        return D3D_OK;
+    if (m_renderer)
+        ApplyClip();
+    return D3D_OK;
+}
+
+void SdlRenderDevice::ApplyClip()
+{
     // The viewport only clips: pre-transformed vertices are screen positions, so the origin stays.
-    if (ViewportIsWhole()) {
+    const bool scissored = m_scissorOn && m_clipsExactly;
+    if (ViewportIsWhole() && !scissored) {
         SDL_RenderSetClipRect(m_renderer, nullptr);
     } else if (m_viewport.Width > 0 && m_viewport.Height > 0) {
-        const SDL_Rect clip = OutputRect(static_cast<long>(m_viewport.X), static_cast<long>(m_viewport.Y),
-                                         static_cast<long>(m_viewport.X + m_viewport.Width),
-                                         static_cast<long>(m_viewport.Y + m_viewport.Height));
-        InOutputPixels([&] { SDL_RenderSetClipRect(m_renderer, &clip); });
+        SDL_Rect clip{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
+                      static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
+        // Nothing is drawn where the two do not meet (the draws are skipped), so any clip does then.
+        SDL_Rect inside{0, 0, 0, 0};
+        if (scissored && !SDL_IntersectRect(&clip, &m_scissor, &inside))
+            inside = SDL_Rect{0, 0, 0, 0};
+        if (scissored)
+            clip = inside;
+        const SDL_Rect out = OutputRect(clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
+        InOutputPixels([&] { SDL_RenderSetClipRect(m_renderer, &out); });
     }
-    return D3D_OK;
 }
 
 SDL_Rect SdlRenderDevice::OutputRect(long left, long top, long right, long bottom) const
@@ -239,16 +310,19 @@ HRESULT SdlRenderDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DC
     const SDL_Color c = ToSdlColour(colour);
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    const SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
-                            static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
+    SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
+                      static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
+    if (m_scissorOn && !SDL_IntersectRect(&viewport, &m_scissor, &viewport))
+        viewport = SDL_Rect{0, 0, 0, 0};
     // Filled in output pixels, edge by edge as the clip is, so that neighbouring clears leave no seam.
     const auto fill = [this](const SDL_Rect& r) {
         const SDL_Rect out = OutputRect(r.x, r.y, r.x + r.w, r.y + r.h);
         InOutputPixels([&] { SDL_RenderFillRect(m_renderer, &out); });
     };
     if (count == 0 || !rects) {
+        NoteDrawn(viewport);
         // A whole-target clear also blanks the letter-box bars outside the logical frame.
-        if (ViewportIsWhole())
+        if (ViewportIsWhole() && !m_scissorOn)
             SDL_RenderClear(m_renderer);
         else if (!SDL_RectEmpty(&viewport))
             fill(viewport);
@@ -257,8 +331,10 @@ HRESULT SdlRenderDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DC
             const SDL_Rect r{rects[i].left, rects[i].top, rects[i].right - rects[i].left,
                              rects[i].bottom - rects[i].top};
             SDL_Rect inside;
-            if (SDL_IntersectRect(&r, &viewport, &inside))
+            if (SDL_IntersectRect(&r, &viewport, &inside)) {
+                NoteDrawn(inside);
                 fill(inside);
+            }
         }
     }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
@@ -285,17 +361,67 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
 {
     if (m_lost || !m_renderer)
         return D3DERR_DEVICELOST;
-    CurrentBackend().Present(m_renderer);
+    m_lastDrawn = m_drawn;
+    m_drawn = SDL_Rect{0, 0, 0, 0};
     m_lastFrameSwitches = m_switches;
     m_switches = 0;
     m_drawnTexture = this;
+    if (!m_frame) {
+        CurrentBackend().Present(m_renderer);
+        return D3D_OK;
+    }
+    // The output's own content is undefined after a present, so the whole kept frame goes to it each time;
+    // what saves the work is that only the changed part of the frame was drawn again.
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    const bool scaled = std::fabs(scaleX - 1) > 0.01f || std::fabs(scaleY - 1) > 0.01f;
+    SDL_SetTextureScaleMode(m_frame, scaled ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_frame, nullptr, nullptr);
+    CurrentBackend().Present(m_renderer);
+    SDL_SetRenderTarget(m_renderer, m_frame);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    ApplyClip();
     return D3D_OK;
 }
 
 HRESULT SdlRenderDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
     m_renderStates[state] = value;
+    if (state == D3DRS_SCISSORTESTENABLE)
+        SetScissorTest(value != 0);
     return D3D_OK;
+}
+
+HRESULT SdlRenderDevice::SetScissorRect(const RECT* rect)
+{
+    if (!rect || rect->left < 0 || rect->top < 0 || rect->right > m_width || rect->bottom > m_height
+        || rect->left > rect->right || rect->top > rect->bottom)
+        return D3DERR_INVALIDCALL;
+    if (m_scissorOn)
+        return D3DERR_INVALIDCALL;   // the scratch frame would be kept from a rectangle it was not drawn for
+    m_scissor = SDL_Rect{rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top};
+    return D3D_OK;
+}
+
+void SdlRenderDevice::SetScissorTest(bool on)
+{
+    if (on == m_scissorOn || !m_renderer || !m_frame)
+        return;
+    m_scissorOn = on;
+    if (on) {
+        SDL_SetRenderTarget(m_renderer, m_scratch);
+    } else {
+        SDL_SetRenderTarget(m_renderer, m_frame);
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        if (!SDL_RectEmpty(&m_scissor))
+            SDL_RenderCopy(m_renderer, m_scratch, &m_scissor, &m_scissor);
+    }
+    // A change of target drops the clip rectangle.
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    ApplyClip();
 }
 
 HRESULT SdlRenderDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value)
@@ -411,6 +537,25 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
     } else {
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     }
+    float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
+    for (const SDL_Vertex& v : vertices) {
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+        minY = std::min(minY, v.position.y);
+        maxY = std::max(maxY, v.position.y);
+    }
+    // One pixel of margin: a renderer may touch the pixel a fractional edge lies in.
+    const int left = static_cast<int>(std::floor(minX)) - 1, top = static_cast<int>(std::floor(minY)) - 1;
+    const SDL_Rect bounds{left, top, static_cast<int>(std::ceil(maxX)) + 1 - left,
+                          static_cast<int>(std::ceil(maxY)) + 1 - top};
+    // What cannot reach the scissor rectangle is not kept, so it need not be drawn.
+    const SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
+                            static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
+    SDL_Rect reach;
+    if (m_scissorOn
+        && (!SDL_IntersectRect(&viewport, &m_scissor, &reach) || !SDL_HasIntersection(&bounds, &reach)))
+        return D3D_OK;
+    NoteDrawn(bounds);
     if (texture != m_drawnTexture) {
         ++m_switches;
         m_drawnTexture = texture;

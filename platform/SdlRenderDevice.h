@@ -27,6 +27,8 @@ public:
     static void MarkAllLost();
     // Ends every device's use of SDL (before SDL shuts down); the objects stay valid for Release.
     static void ShutdownAll();
+    // The screen rectangle the newest device drew into for the frame it presented last (empty for none).
+    static RECT LastFrameDrawnArea();
 
     HRESULT TestCooperativeLevel() override;
     HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
@@ -40,6 +42,7 @@ public:
     HRESULT EndScene() override;
     HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirtyRegion) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT SetScissorRect(const RECT* rect) override;
     HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
     HRESULT SetVertexShader(void* shader) override;
@@ -68,6 +71,13 @@ private:
     SDL_Rect OutputRect(long left, long top, long right, long bottom) const;
     // Runs `call` with the renderer's scale at one, so that rectangles given to it are output pixels.
     void InOutputPixels(const std::function<void()>& call);
+    // Draws into a texture kept between frames from now on; false when the renderer cannot.
+    bool KeepFrame();
+    void ApplyClip();
+    // Starts or ends drawing through the scratch frame, ending by keeping the scissor rectangle of it.
+    void SetScissorTest(bool on);
+    // Adds `r`, cut by the viewport, to what this frame drew into.
+    void NoteDrawn(const SDL_Rect& r);
     SDL_ScaleMode ScaleModeFor(float quadWidth, float quadHeight, float sourceWidth, float sourceHeight) const;
 
     HWND m_window;
@@ -77,6 +87,20 @@ private:
     int m_height;
     bool m_lost = false;
     bool m_inScene = false;
+    // The frame the program draws into; copied to the output at every Present. Null: drawing goes to the
+    // output itself, whose content is gone after Present.
+    SDL_Texture* m_frame = nullptr;
+    // While the scissor test is on, drawing goes here with the clipping a whole frame has, and only the
+    // scissor rectangle is copied into the kept frame at the end: clipping a stretched picture in a software
+    // renderer moves its sampling, so clipping to the scissor itself would not give a whole frame's pixels.
+    SDL_Texture* m_scratch = nullptr;
+    SDL_Rect m_scissor{0, 0, 0, 0};
+    bool m_scissorOn = false;
+    // Whether clipping leaves every pixel inside the clip as it would be unclipped (a hardware scissor);
+    // then drawing to the scratch frame is clipped to the scissor rectangle too.
+    bool m_clipsExactly = false;
+    SDL_Rect m_drawn{0, 0, 0, 0};
+    SDL_Rect m_lastDrawn{0, 0, 0, 0};
     D3DVIEWPORT9 m_viewport;
     std::set<SdlTexture*> m_textures;
     std::set<MemoryVertexBuffer*> m_buffers;

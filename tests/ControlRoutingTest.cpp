@@ -77,10 +77,14 @@ TEST(ControlRouting, TopmostChildGetsHoverLaterAttachAndHigherLayerWin)
     t.Update();
     t.Move(60, 10);
     EXPECT_EQ(t.root->HoverChild(), above);
-    // Raising within a layer does nothing; moving to a lower layer puts it under the others.
+    // Raising within a layer does nothing; moving to a lower layer puts it under the others, and the new
+    // order asks for a frame of its own (drawn as if painted: nothing is dirty before).
+    t.root->Invalidate(false);
     t.root->SetChildLayer(above, 5);
     EXPECT_EQ(t.root->GetChildLayer(above), 5);
+    EXPECT_FALSE(t.root->IsDirty());
     t.root->SetChildLayer(above, 0);
+    EXPECT_TRUE(t.root->IsDirty());
     t.Move(61, 10);
     EXPECT_EQ(t.root->HoverChild(), above);   // last in layer 0 now, so still on top of the other two
     t.root->SetChildLayer(second, 0);         // same layer: no change

@@ -1,7 +1,8 @@
 // The render device failing under the running exercise: video memory that runs out while textures are
 // made (on every screen, with the device's textures dropped first so that all must come back), and the
 // device lost and restored in the middle of a task, during the instruction video and during a drag. The
-// frames read back after the fault must be the frames before it.
+// frames read back after the fault must be the frames before it. The caret's blink draws only the caret
+// again over the kept frame, before a loss and after it, and the frame stays the one a whole redraw makes.
 #include "support/ExercisePlay.h"
 
 #include "graphics/IMResourceManager.h"
@@ -163,6 +164,55 @@ TEST_F(DeviceFault, TheScreenComesBackAsItWasAfterADeviceLoss)
     Move(to);
     PointerButton(kLeftButton, false, to);
     EXPECT_NE(Tree().find(L"Времена года{Лето.jpg}"), std::wstring::npos) << testing::PrintToString(Tree());
+}
+
+// The caret blinks on the start screen: each blink draws a rectangle the size of the caret, no more, and
+// after many such blinks the frame is pixel for pixel the one drawn whole at that moment. A device loss
+// loses the kept frame: the first frame after it is drawn whole, and the blinks after that are small again.
+TEST_F(DeviceFault, ACaretBlinkDrawsOnlyTheCaretAndLeavesTheFrameAsAWholeRedraw)
+{
+    Type("Мила");
+    Passes(2);
+    const auto area = [](const RECT& r) { return (r.right - r.left) * (r.bottom - r.top); };
+    const auto expectBlinksSmallAndExact = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        for (int blink = 0; blink < 12; ++blink) {
+            const int presents = platform::headless::PresentCount();
+            Wait(500, 20);
+            Pass();   // timers fire after a pass has drawn: this pass draws the last one
+            ASSERT_GT(platform::headless::PresentCount(), presents) << "blink " << blink << " was shown";
+            const RECT drawn = platform::headless::LastFrameDrawnArea();
+            EXPECT_GT(area(drawn), 0) << "blink " << blink;
+            // The caret is a pixel or two wide and a line tall; the margin allows for the quad's edges.
+            EXPECT_LE(drawn.right - drawn.left, 6) << "blink " << blink;
+            EXPECT_LE(drawn.bottom - drawn.top, 60) << "blink " << blink;
+            if (blink == 6 || blink == 11) {
+                const Frame kept = platform::headless::ReadFrame();
+                const Frame whole = Redrawn();
+                EXPECT_EQ(area(platform::headless::LastFrameDrawnArea()), 800 * 600) << "forced redraw is whole";
+                EXPECT_EQ(Differing(kept, whole, 0), 0) << "after blink " << blink;
+            }
+        }
+    };
+    expectBlinksSmallAndExact("before a device loss");
+
+    platform::headless::LoseDevice();
+    Passes(4);
+    ASSERT_FALSE(g_engine->IsDeviceLost());
+    EXPECT_EQ(area(platform::headless::LastFrameDrawnArea()), 800 * 600) << "the first frame after a loss is whole";
+    expectBlinksSmallAndExact("after a device loss");
+
+    // A loss between two blinks, noticed at the next blink's Present: the new device holds nothing of the
+    // old frame, and what is shown after the restore is still what a whole redraw makes.
+    Wait(500, 20);
+    platform::headless::LoseDevice();
+    Wait(500, 20);
+    Passes(4);
+    ASSERT_FALSE(g_engine->IsDeviceLost());
+    Wait(500, 20);
+    Pass();
+    const Frame kept = platform::headless::ReadFrame();
+    EXPECT_EQ(Differing(kept, Redrawn(), 0), 0) << "after a loss at a blink";
 }
 
 }
