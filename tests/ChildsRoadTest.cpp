@@ -59,7 +59,6 @@ TEST_F(ChildsRoad, FromTheNameToTheResults)
     // with the toolbar.
     ASSERT_NE(Explorer(), nullptr);
     SaveFrame("road-task3");
-    const std::int64_t lastStart = clock->CalendarSeconds();
     SolveTheThirdTask();
     EXPECT_EQ(Tree(), L"C:{GIF{001.gif} JPG{001.jpg 002.jpg 003.jpg 004.jpg 005.jpg 006.jpg 007.jpg} "
                       L"MP3{001.mp3} PNG{001.png} TIF{001.tif} TXT{001.txt 002.txt} WAV{001.wav}}");
