@@ -4,32 +4,13 @@
 // on its item however the text comes, keys typed into it are its own, and a drag shows its target folder;
 // and the first task solved that way, with double clicks on selected folders, drags by the name and loose drops.
 #include "support/ExercisePlay.h"
-#include "support/FileListPlay.h"
-#include "support/HeadlessProgram.h"
-#include "support/InputPlay.h"
-#include "vfs/IMFileViewDialog.h"
+#include "support/ExplorerOnDrive.h"
 #include "vfs/SafeXmlParser.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr char kDrive[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Folder Name="C:">
-	<Folder Name="Времена года">
-		<File Name="Зима.jpg"/>
-		<Folder Name="Лето"/>
-	</Folder>
-	<Folder Name="Музыка"/>
-	<File Name="Бабочка.jpg"/>
-	<File Name="Вертолет.wav"/>
-	<File Name="Весна.txt"/>
-	<File Name="Зима.jpg"/>
-</Folder>
-)";
-
-const std::wstring kStart = L"C:{Времена года{Зима.jpg Лето{}} Музыка{} Бабочка.jpg Вертолет.wav Весна.txt Зима.jpg}";
 
 using Names = std::vector<std::wstring>;
 
@@ -38,28 +19,9 @@ bool Overlap(const RECT& a, const RECT& b)
     return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-class FileListHandling : public FileListPlay<InputPlay<HeadlessProgram>> {
+class FileListHandling : public ExplorerOnDrive {
 protected:
-    void SetUp() override
-    {
-        HeadlessProgram::SetUp();
-        drive = SafeXmlParser().ParseMemory(std::string_view(kDrive), L"drive").document;
-        ASSERT_TRUE(drive);
-        currentDocument = drive.get();
-        explorer = new IMFileViewDialog<XMLFileSystem>(window, 0, L"");
-        explorer->SetRect(RECT{110, 10, 690, 590});
-        currentDocument = nullptr;
-        list = explorer->list;
-        Pass();
-    }
-    void TearDown() override
-    {
-        HeadlessProgram::TearDown();
-        drive.Reset();
-    }
 
-    IMvfs<XMLFileSystem>* FileList() override { return list; }
-    std::wstring Tree() { return TreeText(drive.Root()); }
     // A point of the list's white background in the strip the grid keeps free at the right, where no item
     // ever settles.
     POINT Background() { return Screen(list, list->Width() - 4, 250); }
@@ -93,9 +55,6 @@ protected:
         return POINT{at.x / 92, at.y / 92};
     }
 
-    XmlDocument drive;
-    IMFileViewDialog<XMLFileSystem>* explorer = nullptr;
-    IMvfs<XMLFileSystem>* list = nullptr;
 };
 
 }
@@ -216,7 +175,7 @@ TEST_F(FileListHandling, DroppedItemsTakeTheNearestFreeCells)
             Click(Background());
         }
         EXPECT_EQ(GridFault(), "") << c.what;
-        EXPECT_EQ(Tree(), kStart) << c.what;
+        EXPECT_EQ(Tree(), kSampleTree) << c.what;
     }
 
     // Onto a folder that holds a file of the same name: the refused one goes back to a cell of its own.
@@ -224,7 +183,7 @@ TEST_F(FileListHandling, DroppedItemsTakeTheNearestFreeCells)
     Click(IconOf(L"Зима.jpg"));
     Drag(IconOf(L"Зима.jpg"), IconOf(L"Вертолет.wav"));
     Drag(IconOf(L"Зима.jpg"), IconOf(L"Времена года"));
-    EXPECT_EQ(Tree(), kStart);
+    EXPECT_EQ(Tree(), kSampleTree);
     EXPECT_EQ(GridFault(), "");
 }
 
@@ -292,7 +251,7 @@ TEST_F(FileListHandling, RenameFieldStaysInThePaneCentredOnItsItemHoweverTextArr
     Press(VK_BACK);
     fitsAndCentred("a backspace");
     Press(VK_ESCAPE);
-    EXPECT_EQ(Tree(), kStart);
+    EXPECT_EQ(Tree(), kSampleTree);
 }
 
 TEST_F(FileListHandling, KeysTypedIntoTheRenameFieldAreItsAlone)

@@ -3,12 +3,8 @@
 // tree, names that do not fit their labels, the full name after a rest, and the tree's hover look.
 #include "gui/IMScroll.h"
 #include "gui/IMTooltip.h"
-#include "support/FileListPlay.h"
-#include "support/HeadlessProgram.h"
-#include "support/InputPlay.h"
+#include "support/ExplorerOnDrive.h"
 #include "support/ProgramInvariants.h"
-#include "vfs/IMFileViewDialog.h"
-#include "vfs/SafeXmlParser.h"
 
 #include <string>
 #include <vector>
@@ -30,28 +26,14 @@ std::string Drive()
     return xml;
 }
 
-class FileManagerReach : public FileListPlay<InputPlay<HeadlessProgram>> {
+class FileManagerReach : public ExplorerOnDrive {
 protected:
+    std::string DriveXml() override { return Drive(); }
     void SetUp() override
     {
-        HeadlessProgram::SetUp();
-        const std::string xml = Drive();
-        drive = SafeXmlParser().ParseMemory(std::string_view(xml), L"drive").document;
-        ASSERT_TRUE(drive);
-        currentDocument = drive.get();
-        explorer = new IMFileViewDialog<XMLFileSystem>(window, 0, L"");
-        explorer->SetRect(RECT{110, 10, 690, 590});
-        currentDocument = nullptr;
-        list = explorer->list;
+        ExplorerOnDrive::SetUp();
         bar = explorer->scrollBar;
-        Pass();
     }
-    void TearDown() override
-    {
-        HeadlessProgram::TearDown();
-        drive.Reset();
-    }
-    IMvfs<XMLFileSystem>* FileList() override { return list; }
 
     void Wheel(int notches)
     {
@@ -70,9 +52,6 @@ protected:
         return *explorer->folderTree->rootNode;
     }
 
-    XmlDocument drive;
-    IMFileViewDialog<XMLFileSystem>* explorer = nullptr;
-    IMvfs<XMLFileSystem>* list = nullptr;
     IMScroll* bar = nullptr;
 };
 

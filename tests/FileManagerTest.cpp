@@ -2,11 +2,8 @@
 // and the pretend drive read back afterwards. Selection, band, both kinds of drag, the two pop-up menus, the
 // clipboard commands, renaming, new folders, the folder tree, the toolbar and menus, and the example window.
 #include "gui/IMScroll.h"
-#include "support/FileListPlay.h"
+#include "support/ExplorerOnDrive.h"
 #include "support/GoldenFrame.h"
-#include "support/HeadlessProgram.h"
-#include "support/InputPlay.h"
-#include "vfs/IMFileViewDialog.h"
 #include "vfs/SafeXmlParser.h"
 
 #include <algorithm>
@@ -20,44 +17,8 @@ using platform::headless::PushMouseMove;
 
 namespace {
 
-constexpr char kDrive[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<Folder Name="C:">
-	<Folder Name="Времена года">
-		<File Name="Зима.jpg"/>
-		<Folder Name="Лето"/>
-	</Folder>
-	<Folder Name="Музыка"/>
-	<File Name="Бабочка.jpg"/>
-	<File Name="Вертолет.wav"/>
-	<File Name="Весна.txt"/>
-	<File Name="Зима.jpg"/>
-</Folder>
-)";
-
-const std::wstring kStart = L"C:{Времена года{Зима.jpg Лето{}} Музыка{} Бабочка.jpg Вертолет.wav Весна.txt Зима.jpg}";
-
-class FileManager : public FileListPlay<InputPlay<HeadlessProgram>> {
+class FileManager : public ExplorerOnDrive {
 protected:
-    void SetUp() override
-    {
-        HeadlessProgram::SetUp();
-        drive = SafeXmlParser().ParseMemory(std::string_view(kDrive), L"drive").document;
-        ASSERT_TRUE(drive);
-        currentDocument = drive.get();
-        explorer = new IMFileViewDialog<XMLFileSystem>(window, 0, L"");
-        explorer->SetRect(RECT{110, 10, 690, 590});
-        currentDocument = nullptr;
-        list = explorer->list;
-        Pass();
-    }
-    void TearDown() override
-    {
-        HeadlessProgram::TearDown();
-        drive.Reset();
-    }
-
-    IMvfs<XMLFileSystem>* FileList() override { return list; }
-    std::wstring Tree() { return TreeText(drive.Root()); }
 
     // A point on the list's white background, below the items.
     POINT Background() { return Screen(list, 300, 250); }
@@ -85,9 +46,6 @@ protected:
         return out;
     }
 
-    XmlDocument drive;
-    IMFileViewDialog<XMLFileSystem>* explorer = nullptr;
-    IMvfs<XMLFileSystem>* list = nullptr;
 };
 
 using Names = std::vector<std::wstring>;
@@ -159,7 +117,7 @@ TEST_F(FileManager, ClicksAndCtrlClicksSelect)
     EXPECT_TRUE(Selected().empty());
     Click(IconOf(L"Весна.txt"));
     Press(VK_DELETE);
-    EXPECT_EQ(Tree(), kStart);
+    EXPECT_EQ(Tree(), kSampleTree);
 }
 
 TEST_F(FileManager, BandSelectsWhatItTouchesAndCtrlBandInverts)
@@ -199,7 +157,7 @@ TEST_F(FileManager, FirstButtonDragMovesOntoAFolderOnly)
         Click(IconOf(L"Бабочка.jpg"));
         const POINT start = Item(L"Бабочка.jpg").icon->GetPosition();
         Drag(IconOf(L"Бабочка.jpg"), ontoFile ? IconOf(L"Весна.txt") : Background());
-        EXPECT_EQ(Tree(), kStart);
+        EXPECT_EQ(Tree(), kSampleTree);
         const POINT dropped = Item(L"Бабочка.jpg").icon->GetPosition();
         EXPECT_FALSE(dropped.x == start.x && dropped.y == start.y);
         EXPECT_EQ(Item(L"Бабочка.jpg").icon->GetColour(), 0xFF8080FFu) << "back to the selected look";
@@ -217,7 +175,7 @@ TEST_F(FileManager, FirstButtonDragMovesOntoAFolderOnly)
     Move(POINT{grip.x + 40, grip.y + 20});
     EXPECT_EQ(Item(L"Музыка").icon->GetColour(), 0x808080FFu) << "dragged items are dimmed";
     PointerButton(kLeftButton, false, POINT{grip.x + 40, grip.y + 20});
-    EXPECT_EQ(Tree(), kStart);
+    EXPECT_EQ(Tree(), kSampleTree);
     EXPECT_EQ(Item(L"Музыка").icon->GetPosition().x, home.x);
     EXPECT_EQ(Item(L"Музыка").icon->GetPosition().y, home.y);
 
@@ -334,7 +292,7 @@ TEST_F(FileManager, ContextMenuOffersWhatMakesSense)
 
     // A greyed row runs nothing; the pointer going to the toolbar hides the menu.
     Choose(menu, L"Вставить");
-    EXPECT_EQ(Tree(), kStart);
+    EXPECT_EQ(Tree(), kSampleTree);
     Click(IconOf(L"Весна.txt"), kRightButton);
     Move(Centre(explorer->copyButton));
     EXPECT_TRUE(menu->IsHidden());
@@ -598,7 +556,7 @@ TEST_F(FileManager, ExampleWindowOnlyNavigates)
     Click(Centre(explorer->fileLabel));
     Choose(explorer->fileMenu, L"Создать Папку");
     Drag(IconOf(L"Весна.txt"), IconOf(L"Музыка"));
-    EXPECT_EQ(Tree(), kStart);
+    EXPECT_EQ(Tree(), kSampleTree);
     DoubleClick(IconOf(L"Времена года"));
     EXPECT_EQ(list->GetPath(), L"C:\\Времена года");
 }
@@ -630,7 +588,7 @@ TEST_F(FileManager, RenameFieldClosedInThePassThatOpenedItGoesSafely)
     EXPECT_EQ(list->renameField, nullptr);
     Passes(2);
     EXPECT_FALSE(Item(L"Весна.txt").label->IsHidden());
-    EXPECT_EQ(Tree(), kStart);
+    EXPECT_EQ(Tree(), kSampleTree);
     // And the list goes on taking renames.
     Click(IconOf(L"Весна.txt"));
     Press(VK_F2);
