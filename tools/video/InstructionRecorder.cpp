@@ -25,16 +25,22 @@
 
 namespace {
 
+// A fresh program on task 1's screen, drawn once; the screen's dialog.
+IMDialogBase<IMEmptyView>* OpenTaskOne()
+{
+    App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
+    app->currentTaskName = L"Dialog1";
+    app->NextTask();
+    RunMessageLoopPass(g_mainWindow, 0);
+    return app->currentTaskScreen;
+}
+
 // One run of the demonstration on a fresh program; returns the scenes it recorded.
 std::vector<DemoRecorder::Scene> Record(const std::map<std::string, double>& spoken, const std::string& outDir,
                                         const std::vector<DemoRecorder::Scene>& plan, int& frames)
 {
     platform::ManualClock& clock = platform::headless::Enable();
-    App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
-    app->currentTaskName = L"Dialog1";
-    app->NextTask();
-    RunMessageLoopPass(g_mainWindow, 0);
-    TaskScreenMap screen(app->currentTaskScreen);
+    TaskScreenMap screen(OpenTaskOne());
     screen.MakeRoomForCaptions();
     RunMessageLoopPass(g_mainWindow, 0);
 
@@ -52,12 +58,8 @@ std::vector<DemoRecorder::Scene> Record(const std::map<std::string, double>& spo
 void Screenshot(const std::string& path)
 {
     platform::ManualClock& clock = platform::headless::Enable();
-    App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
-    app->currentTaskName = L"Dialog1";
-    app->NextTask();
-    RunMessageLoopPass(g_mainWindow, 0);
     // Throws when the screen lacks what a child needs on it.
-    TaskScreenMap screen(app->currentTaskScreen);
+    TaskScreenMap screen(OpenTaskOne());
     // The pointer goes where it covers nothing, and the screen settles.
     platform::headless::PushMouseMove(790, 590);
     for (int i = 0; i < 10; ++i) {
