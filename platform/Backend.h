@@ -23,6 +23,8 @@ public:
     virtual bool RefuseTextureCreation() = 0;
     // Whether windows may open on the named SDL video driver.
     virtual bool AcceptsVideoDriver(const std::string& driver) const = 0;
+    // Called once, just before SDL's video starts for the first window.
+    virtual void BeforeVideoStarts() = 0;
 };
 
 // The backend in use (the screen unless another was installed).

@@ -17,6 +17,7 @@ public:
     void Present(SDL_Renderer* renderer) override;
     long long VideoMemoryBudget() const override { return m_budget; }
     bool AcceptsVideoDriver(const std::string&) const override { return true; }
+    void BeforeVideoStarts() override {}
     bool RefuseTextureCreation() override
     {
         if (m_textureFailures <= 0)

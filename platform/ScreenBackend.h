@@ -2,6 +2,9 @@
 #pragma once
 
 #include "platform/Backend.h"
+#include "platform/OpenGlProbe.h"
+
+#include <memory>
 
 namespace platform {
 
@@ -17,6 +20,16 @@ public:
     {
         return driver != "offscreen" && driver != "dummy";
     }
+    // Asks, aside, which OpenGL renderer the display gives, unless SDL_RENDER_DRIVER already says which
+    // renderer to take.
+    void BeforeVideoStarts() override;
+
+private:
+    // Whether SDL's software renderer should draw: OpenGL would draw on the processor too, at the cost of
+    // its compiler's memory and of every core; asked only once.
+    bool SoftwareIsBetter();
+
+    std::unique_ptr<OpenGlProbe> m_probe;
 };
 
 }

@@ -1,6 +1,7 @@
 // Direct3DCreate9 and the display queries, over SDL's video subsystem.
 #include "platform/SdlDirect3D.h"
 
+#include "platform/Backend.h"
 #include "platform/SdlRenderDevice.h"
 
 #include <SDL.h>
@@ -42,6 +43,8 @@ IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION)
         return nullptr;
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        platform::CurrentBackend().BeforeVideoStarts();
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "Не удалось открыть устройство отображения: %s\n", SDL_GetError());
         return nullptr;

@@ -65,6 +65,8 @@ HWND WindowSystem::Create(const std::wstring& className, const std::wstring& tit
     }
     // The program, not SDL, decides what closing the last window means.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (!SDL_WasInit(SDL_INIT_VIDEO))
+        CurrentBackend().BeforeVideoStarts();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Не удалось открыть окно: %s\n", SDL_GetError());
         SetLastError(ERROR_NO_DISPLAY);
