@@ -118,6 +118,7 @@ bool SdlRenderDevice::KeepFrame()
     // The software renderer clips a stretched picture by stretching the part that is left, which samples
     // it differently; the others clip each pixel as drawn.
     m_clipsExactly = !(info.flags & SDL_RENDERER_SOFTWARE) && std::strcmp(info.name, "software") != 0;
+    m_outputKeepsPixels = std::strcmp(info.name, "software") == 0;
     m_frame = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
     m_scratch = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
     if (!m_frame || !m_scratch || SDL_SetRenderTarget(m_renderer, m_frame) != 0) {
@@ -171,6 +172,11 @@ void SdlRenderDevice::Teardown()
         SDL_DestroyTexture(m_scratch);
         m_frame = m_scratch = nullptr;
     }
+    if (m_scaled) {
+        SDL_DestroyTexture(m_scaled);
+        m_scaled = nullptr;
+    }
+    m_outputHoldsFrame = false;
     m_scissorOn = false;
     if (m_renderer) {
         CurrentBackend().DestroyRenderer(m_renderer);
@@ -254,8 +260,27 @@ HRESULT SdlRenderDevice::SetViewport(const D3DVIEWPORT9* viewport)
     return D3D_OK;
 }
 
+void SdlRenderDevice::ClipScratchDraws(bool toScissor)
+{
+    if (toScissor == m_scratchClippedToScissor)
+        return;
+    if (!toScissor) {
+        ApplyClip();
+        return;
+    }
+    const SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
+                            static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
+    SDL_Rect clip{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&viewport, &m_scissor, &clip))
+        clip = SDL_Rect{0, 0, 0, 0};
+    // The scratch frame is a target of its own size: its pixels are the back buffer's.
+    SDL_RenderSetClipRect(m_renderer, &clip);
+    m_scratchClippedToScissor = true;
+}
+
 void SdlRenderDevice::ApplyClip()
 {
+    m_scratchClippedToScissor = false;
     // The viewport only clips: pre-transformed vertices are screen positions, so the origin stays.
     const bool scissored = m_scissorOn && m_clipsExactly;
     if (ViewportIsWhole() && !scissored) {
@@ -370,6 +395,14 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
         CurrentBackend().Present(m_renderer);
         return D3D_OK;
     }
+    if (m_outputKeepsPixels && SendChangedPart()) {
+        CurrentBackend().Present(m_renderer);
+        SDL_SetRenderTarget(m_renderer, m_frame);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        ApplyClip();
+        return D3D_OK;
+    }
+    m_outputHoldsFrame = false;
     // The output's own content is undefined after a present, so the whole kept frame goes to it each time;
     // what saves the work is that only the changed part of the frame was drawn again.
     SDL_SetRenderTarget(m_renderer, nullptr);
@@ -385,6 +418,92 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     ApplyClip();
     return D3D_OK;
+}
+
+bool SdlRenderDevice::SendChangedPart()
+{
+    // The output's own scale: a texture target has none.
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    if (scaleX != scaleY)
+        return false;
+    // The smallest run of g frame pixels that scales to a whole number G of output pixels: parts cut on
+    // that grid scale as the same pixels do within the whole frame, provided the stretch's step through the
+    // source, in 1/65536ths of a pixel, is exact too (else it drifts apart between a part and the whole).
+    int g = 0, G = 0;
+    for (int cells = 1; cells <= 50 && g == 0; ++cells) {
+        const double out = cells * static_cast<double>(scaleX);
+        if (std::fabs(out - std::round(out)) < 1e-3 && m_width % cells == 0 && m_height % cells == 0) {
+            g = cells;
+            G = static_cast<int>(std::round(out));
+        }
+    }
+    if (g == 0 || G == 0 || (static_cast<long long>(g) << 16) % G != 0)
+        return false;
+    const bool oneToOne = g == G;
+    const int width = m_width / g * G, height = m_height / g * G;
+    if (!oneToOne && (!m_scaled || m_scaledWidth != width || m_scaledHeight != height)) {
+        if (m_scaled)
+            SDL_DestroyTexture(m_scaled);
+        m_scaled = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!m_scaled)
+            return false;
+        SDL_SetTextureBlendMode(m_scaled, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(m_scaled, SDL_ScaleModeNearest);
+        m_scaledWidth = width;
+        m_scaledHeight = height;
+        m_outputHoldsFrame = false;
+    }
+    const bool whole = !m_outputHoldsFrame || outputWidth != m_outputWidth || outputHeight != m_outputHeight
+        || scaleX != m_outputScale;
+    // The part, out to whole cells; scaled, and the filter blends each pixel with its neighbours, so one
+    // pixel more on each side, and one cell more whose outer rim the stretch samples short of its
+    // neighbours: that cell is scaled but not sent.
+    SDL_Rect stretched{0, 0, m_width, m_height};
+    SDL_Rect sent = stretched;
+    if (!whole) {
+        if (SDL_RectEmpty(&m_lastDrawn))
+            return true;
+        const int margin = oneToOne ? 0 : 1;
+        const auto down = [&](int v) { return std::max(0, (v - margin) / g * g); };
+        const auto up = [&](int v, int limit) { return std::min(limit, (v + margin + g - 1) / g * g); };
+        const int left = down(m_lastDrawn.x), top = down(m_lastDrawn.y);
+        const int right = up(m_lastDrawn.x + m_lastDrawn.w, m_width), bottom = up(m_lastDrawn.y + m_lastDrawn.h, m_height);
+        sent = SDL_Rect{left, top, right - left, bottom - top};
+        const int cell = oneToOne ? 0 : g;
+        const int outerLeft = std::max(0, left - cell), outerTop = std::max(0, top - cell);
+        stretched = SDL_Rect{outerLeft, outerTop, std::min(m_width, right + cell) - outerLeft,
+                             std::min(m_height, bottom + cell) - outerTop};
+    }
+    const auto scaled = [&](const SDL_Rect& r) { return SDL_Rect{r.x / g * G, r.y / g * G, r.w / g * G, r.h / g * G}; };
+    SDL_Texture* source = m_frame;
+    if (!oneToOne) {
+        SDL_SetRenderTarget(m_renderer, m_scaled);
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeLinear);
+        const SDL_Rect to = scaled(stretched);
+        SDL_RenderCopy(m_renderer, m_frame, &stretched, &to);
+        source = m_scaled;
+    } else {
+        SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeNearest);
+    }
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    if (whole) {
+        // The bars beside a letter-boxed frame too.
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+    }
+    const SDL_Rect from = oneToOne ? sent : scaled(sent);
+    const SDL_Rect to = scaled(sent);
+    InOutputPixels([&] { SDL_RenderCopy(m_renderer, source, &from, &to); });
+    m_outputHoldsFrame = true;
+    m_outputWidth = outputWidth;
+    m_outputHeight = outputHeight;
+    m_outputScale = scaleX;
+    return true;
 }
 
 HRESULT SdlRenderDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
@@ -559,6 +678,21 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
     if (texture != m_drawnTexture) {
         ++m_switches;
         m_drawnTexture = texture;
+    }
+    if (m_scissorOn && !m_clipsExactly && m_frame) {
+        bool exact = !texture;
+        if (texture) {
+            // Texel for pixel, upright and unmirrored: the renderer copies such a quad as a block, and a
+            // clipped block keeps every pixel it had.
+            const bool upright = quad.size() == 4 && quad[0].y == quad[1].y && quad[1].x == quad[2].x
+                && quad[2].y == quad[3].y && quad[3].x == quad[0].x && quad[1].x > quad[0].x
+                && quad[2].y > quad[1].y && quad[1].u > quad[0].u && quad[2].v > quad[1].v
+                && quad[0].v == quad[1].v && quad[1].u == quad[2].u;
+            const auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+            exact = upright && same(quad[1].x - quad[0].x, (quad[1].u - quad[0].u) * float(m_texture->Width()))
+                && same(quad[2].y - quad[1].y, (quad[2].v - quad[1].v) * float(m_texture->Height()));
+        }
+        ClipScratchDraws(exact);
     }
     const auto draw = [&] {
         return SDL_RenderGeometry(m_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),

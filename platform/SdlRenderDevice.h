@@ -74,6 +74,14 @@ private:
     // Draws into a texture kept between frames from now on; false when the renderer cannot.
     bool KeepFrame();
     void ApplyClip();
+    // While the scissor test draws into the scratch frame of a renderer that does not clip exactly: clips the
+    // next draws to the scissor rectangle when they are clipped exactly (fills, pictures copied texel for
+    // pixel), else lets them be drawn whole, as only the scissor rectangle is kept of them anyway.
+    void ClipScratchDraws(bool toScissor);
+    // On an output that keeps its pixels between presents (SDL's software renderer): sends only what changed
+    // since the last present, scaled exactly as the whole frame would be. False where that cannot be made
+    // exact (a scale with no small whole-pixel period), and the whole frame must go.
+    bool SendChangedPart();
     // Starts or ends drawing through the scratch frame, ending by keeping the scissor rectangle of it.
     void SetScissorTest(bool on);
     // Adds `r`, cut by the viewport, to what this frame drew into.
@@ -99,6 +107,18 @@ private:
     // Whether clipping leaves every pixel inside the clip as it would be unclipped (a hardware scissor);
     // then drawing to the scratch frame is clipped to the scissor rectangle too.
     bool m_clipsExactly = false;
+    bool m_scratchClippedToScissor = false;
+    // The output keeps what was presented (software renderer) and holds the whole kept frame now.
+    bool m_outputKeepsPixels = false;
+    bool m_outputHoldsFrame = false;
+    int m_outputWidth = 0;
+    int m_outputHeight = 0;
+    float m_outputScale = 0;
+    // The kept frame scaled to the output's size, redone part by part: the parts are copied to the output
+    // pixel for pixel.
+    SDL_Texture* m_scaled = nullptr;
+    int m_scaledWidth = 0;
+    int m_scaledHeight = 0;
     SDL_Rect m_drawn{0, 0, 0, 0};
     SDL_Rect m_lastDrawn{0, 0, 0, 0};
     D3DVIEWPORT9 m_viewport;

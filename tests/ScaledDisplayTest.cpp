@@ -133,3 +133,37 @@ TEST_F(ScaledDisplay, TextsKeepTheirEdgeColumnsAndRowsWhenTheFrameIsScaled)
         }
     }
 }
+
+TEST_F(ScaledDisplay, AFrameSentPartByPartShowsWhatTheWholeFrameWouldShow)
+{
+    // Scales of a whole period (1.28 = 32/25, 1.25, 1.6, 1.8), letter-boxed or not, and the frame's own size.
+    struct Output {
+        int width, height;
+    };
+    for (const Output output : {Output{1024, 768}, Output{1000, 750}, Output{1280, 1024}, Output{1920, 1080},
+                                Output{800, 600}}) {
+        SCOPED_TRACE(std::to_string(output.width) + "x" + std::to_string(output.height));
+        RestartOn(output.width, output.height);
+        // Small changes here and there: letters and the caret in the name field, a button lit and put out.
+        Type("Мила");
+        Press(VK_BACK);
+        Type("а Ю");
+        Move(Centre(Button(L"StartPopStartButton")));
+        Wait(600);
+        Move(POINT{5, 595});
+        Wait(300);
+        const auto parts = platform::headless::ReadFrame();
+        // Everything drawn and sent again, as after the frame was lost.
+        window->Invalidate(true);
+        Pass();
+        const auto whole = platform::headless::ReadFrame();
+        ASSERT_EQ(parts.width, whole.width);
+        ASSERT_EQ(parts.height, whole.height);
+        int differing = 0;
+        for (std::size_t i = 0; i < whole.pixels.size(); ++i)
+            differing += parts.pixels[i] != whole.pixels[i];
+        EXPECT_EQ(differing, 0) << "output pixels that differ from the frame sent whole";
+        if (differing)
+            SaveFrame("sent-part-by-part-" + std::to_string(output.width) + "x" + std::to_string(output.height));
+    }
+}
