@@ -79,11 +79,21 @@ def main():
 
     goals = []   # the four figures the program is held to, printed first
 
-    # Idle load, 10 s each, every process fresh, with an audio device open as a user has one.
     audio = {"SDL_AUDIODRIVER": "dummy"}
-    anchor_idle = float(run([build / "dorvelin_sdl_anchor", "idle", "10"]))
+    # Peak resident memory on this display: the exercise to task 1 against a bare SDL window and renderer.
+    # The program picks its renderer for the display (SDL's software one where OpenGL would draw on the
+    # processor too); the anchors are given the same renderer, presented the same way.
+    peak, renderer = run([build / "dorvelin_probe", "road"], audio).split()
+    peak = float(peak)
+    same = {"SDL_RENDER_DRIVER": renderer}
+    if renderer == "software":
+        same["SDL_FRAMEBUFFER_ACCELERATION"] = "0"
+    anchor_peak = float(run([build / "dorvelin_sdl_anchor", "memory"], same))
+
+    # Idle load, 10 s each, every process fresh, with an audio device open as a user has one.
+    anchor_idle = float(run([build / "dorvelin_sdl_anchor", "idle", "10"], same))
     # What a caret blink may cost: a bare SDL program presenting a kept frame twice a second.
-    anchor_blink = float(run([build / "dorvelin_sdl_anchor", "blink", "10"]))
+    anchor_blink = float(run([build / "dorvelin_sdl_anchor", "blink", "10"], same))
     start_idle = float(run([build / "dorvelin_probe", "idle", "start", "10"], audio))
     task_idle = float(run([build / "dorvelin_probe", "idle", "task", "10"], audio))
     ratio = start_idle / anchor_blink if anchor_blink > 0 else float("inf")
@@ -94,12 +104,15 @@ def main():
                   f"{anchor_idle:.3f} % (bare SDL waiting for events)", f"{task_idle - anchor_idle:+.3f} pp",
                   "<= 0.15 %", "met" if task_idle <= 0.15 else "MISSED"))
 
-    # Peak resident memory on this display: the exercise to task 1 against a bare SDL window and renderer.
-    peak = float(run([build / "dorvelin_probe", "road"], audio))
-    anchor_peak = float(run([build / "dorvelin_sdl_anchor", "memory"]))
-    goals.append(("peak resident memory on the display, start to task 1", f"{peak:.1f} MB",
+    goals.append((f"peak resident memory on the display, start to task 1 ({renderer} renderer)", f"{peak:.1f} MB",
                   f"{anchor_peak:.1f} MB (bare SDL window)", f"{peak - anchor_peak:+.1f} MB", "<= 120 MB",
                   "met" if peak <= 120 else "MISSED"))
+    # The same road with the accelerated renderer forced, as on a display whose OpenGL draws on the card.
+    gl = {"SDL_RENDER_DRIVER": "opengl"}
+    gl_peak = float(run([build / "dorvelin_probe", "road"], dict(audio, **gl)).split()[0])
+    gl_anchor = float(run([build / "dorvelin_sdl_anchor", "memory"], gl))
+    rows.append(("peak resident memory, start to task 1, opengl renderer forced", f"{gl_peak:.1f} MB",
+                 f"{gl_anchor:.1f} MB (bare SDL window, opengl)", f"{gl_peak - gl_anchor:+.1f} MB", "", ""))
 
     # Start-up to the first presented frame.
     hook = {"DORVELIN_EXIT_AFTER_FIRST_FRAME": "1"}
@@ -108,6 +121,10 @@ def main():
         program = first_frame_ms([build / "dorvelin"], dict(env, **hook))
         anchor = first_frame_ms([build / "dorvelin_sdl_anchor", "first-frame"], env)
         ratio_row(f"start-up to first frame, {label}", program, anchor, 3, "ms")
+    # Left to choose, the program first asks aside which OpenGL renderer the display gives.
+    program = first_frame_ms([build / "dorvelin"], hook)
+    anchor = first_frame_ms([build / "dorvelin_sdl_anchor", "first-frame"], same)
+    ratio_row(f"start-up to first frame, renderer chosen by the program ({renderer})", program, anchor, 3, "ms")
 
     # Frame cost of the whole task screen.
     frames = google_benchmarks(build, "TaskScreenFrame")

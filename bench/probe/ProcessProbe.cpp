@@ -110,6 +110,19 @@ void ResidentByMapping()
         std::fprintf(stderr, "    %7.1f MB  %s\n", sorted[i].first, sorted[i].second.c_str());
 }
 
+// The SDL renderer the program's window draws with, as SDL names it.
+std::string WindowRenderer()
+{
+    for (Uint32 id = 1; id < 64; ++id) {
+        SDL_Window* window = SDL_GetWindowFromID(id);
+        SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
+        SDL_RendererInfo info;
+        if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
+            return info.name;
+    }
+    return "unknown";
+}
+
 std::filesystem::path ResultsFolder()
 {
     return std::filesystem::temp_directory_path() / ("dorvelin-probe-" + std::to_string(getpid()));
@@ -138,6 +151,7 @@ int Idle(bool task, double seconds)
 
 int Road()
 {
+    std::string renderer;
     {
         ExerciseDriver driver(false, ResultsFolder());
         Stage("start screen");
@@ -151,12 +165,13 @@ int Road()
         if (!driver.app->currentTaskScreen)
             throw std::runtime_error("no task screen came up");
         Stage("task 1");
+        renderer = WindowRenderer();
         driver.OpenNoteExampleAndMenu();
         driver.Wait(500);
         Stage("task 1 with note, example and menu");
     }
     std::filesystem::remove_all(ResultsFolder());
-    std::printf("%.1f\n", PeakResidentMb());
+    std::printf("%.1f %s\n", PeakResidentMb(), renderer.c_str());
     return 0;
 }
 
