@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -111,6 +112,19 @@ std::optional<std::string> OpenGlProbe::Answer(int timeoutMs)
     else
         m_answer = std::optional<std::string>();
     return *m_answer;
+}
+
+bool OpenGlProbe::GraphicsDevicePresent()
+{
+    std::error_code error;
+    if (std::filesystem::exists("/dev/nvidiactl", error))
+        return true;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool OpenGlProbe::DrawsOnTheProcessor(const std::string& renderer)

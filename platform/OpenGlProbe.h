@@ -24,6 +24,9 @@ public:
 
     // Whether a renderer of that name rasterises on the processor (Mesa's software drivers, or none at all).
     static bool DrawsOnTheProcessor(const std::string& renderer);
+    // Whether this machine has a graphics device OpenGL could draw on (a kernel graphics device node); without
+    // one OpenGL can only draw on the processor, and there is nothing to ask.
+    static bool GraphicsDevicePresent();
 
 private:
     pid_t m_child = -1;

@@ -25,12 +25,20 @@ int SoftwareRendererIndex()
 
 void ScreenBackend::BeforeVideoStarts()
 {
-    if (!m_probe && !SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+    if (m_probe || m_noGraphicsDevice || SDL_GetHint(SDL_HINT_RENDER_DRIVER))
+        return;
+    m_noGraphicsDevice = !OpenGlProbe::GraphicsDevicePresent();
+    if (!m_noGraphicsDevice)
         m_probe = std::make_unique<OpenGlProbe>();
 }
 
 bool ScreenBackend::SoftwareIsBetter()
 {
+    if (m_noGraphicsDevice) {
+        if (DebugTracesWanted())
+            std::fprintf(stderr, "dorvelin: нет графического устройства; окно рисует программный рендерер SDL\n");
+        return true;
+    }
     if (!m_probe)
         return false;
     const std::optional<std::string> renderer = m_probe->Answer(kProbeTimeoutMs);

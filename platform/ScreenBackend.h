@@ -21,7 +21,7 @@ public:
         return driver != "offscreen" && driver != "dummy";
     }
     // Asks, aside, which OpenGL renderer the display gives, unless SDL_RENDER_DRIVER already says which
-    // renderer to take.
+    // renderer to take or the machine has no graphics device for OpenGL to draw on.
     void BeforeVideoStarts() override;
 
 private:
@@ -30,6 +30,7 @@ private:
     bool SoftwareIsBetter();
 
     std::unique_ptr<OpenGlProbe> m_probe;
+    bool m_noGraphicsDevice = false;
 };
 
 }

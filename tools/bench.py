@@ -37,11 +37,11 @@ def first_frame_ms(args, env, runs=7):
     return statistics.median(times)
 
 
-def google_benchmarks(build, pattern, repetitions=3):
+def google_benchmarks(build, pattern, repetitions=3, env=None):
     """The median of a few repetitions of each benchmark: the host is shared and single runs scatter."""
     out = run([build / "dorvelin_bench", f"--benchmark_filter={pattern}", "--benchmark_format=json",
                f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true"],
-              {"SDL_RENDER_VSYNC": "0"})
+              dict({"SDL_RENDER_VSYNC": "0"}, **(env or {})))
     benchmarks = json.loads(out)["benchmarks"]
     medians = {b["run_name"]: b for b in benchmarks if b.get("aggregate_name") == "median"}
     # A benchmark that stopped with an error reports no aggregates; its own entry says why.
@@ -127,7 +127,8 @@ def main():
     ratio_row(f"start-up to first frame, renderer chosen by the program ({renderer})", program, anchor, 3, "ms")
 
     # Frame cost of the whole task screen.
-    frames = google_benchmarks(build, "TaskScreenFrame")
+    # The accelerated figures are OpenGL's, whichever renderer the program would choose on this display.
+    frames = google_benchmarks(build, "TaskScreenFrame", env={"SDL_RENDER_DRIVER": "opengl"})
     for arg, label in (("0", "software device"), ("1", "accelerated (opengl)")):
         program = frames.get(f"BM_TaskScreenFrame/accelerated:{arg}/real_time", {})
         anchor = frames.get(f"BM_TaskScreenFrameAnchor/accelerated:{arg}/real_time", {})
