@@ -43,19 +43,38 @@ IMTextEdit::IMTextEdit(IMDialogBase<IMEmptyView>* parent_) : IMStaticPictureBase
         ConnectFocusLost(boost::bind(&HidePicture, caret));
     }
     ConnectInvalidated(boost::bind(&IMTextEdit::UpdateCaret, this));
-    if (IMRootControl* root = Root()) {
-        timerRoot = root;
-        blinkTimer = root->AddTimer(kBlinkMs);
-        root->ConnectTimer(blinkTimer, boost::bind(&IMTextEdit::Blink, this));
-    }
+    // The blink timer runs only while the edit has the focus: a timer of an edit without it would wake the
+    // whole program twice a second to do nothing.
+    ConnectFocusGained([this](const IMEvent&) {
+        StartBlinking();
+        return 0L;
+    });
+    ConnectFocusLost([this](const IMEvent&) {
+        StopBlinking();
+        return 0L;
+    });
 }
 
-IMTextEdit::~IMTextEdit()
+IMTextEdit::~IMTextEdit() { StopBlinking(); }
+
+void IMTextEdit::StartBlinking()
+{
+    IMRootControl* root = Root();
+    if (blinkTimer != 0 || !root)
+        return;
+    timerRoot = root;
+    blinkTimer = root->AddTimer(kBlinkMs);
+    root->ConnectTimer(blinkTimer, boost::bind(&IMTextEdit::Blink, this));
+}
+
+void IMTextEdit::StopBlinking()
 {
     // Only the root still above this edit is asked (it deletes its children before its timer table goes);
     // a timer left behind would stay for the rest of the run, one more for every rename field opened.
-    if (timerRoot && timerRoot == Root())
+    if (blinkTimer != 0 && timerRoot && timerRoot == Root())
         timerRoot->RemoveTimer(blinkTimer);
+    blinkTimer = 0;
+    timerRoot = nullptr;
 }
 
 long IMTextEdit::Destroy()

@@ -37,6 +37,7 @@ public:
     long Blink();
 
     Caret* GetCaret() const { return caret; }
+    // The blink timer's id while the edit has the focus, else 0.
     int GetBlinkTimer() const { return blinkTimer; }
 
     // The column Up and Down aim for, shared by every edit; -1 until the first key reaches any edit.
@@ -48,6 +49,8 @@ private:
     void ComputePreferredColumn();
     void MoveUp();
     void MoveDown();
+    void StartBlinking();
+    void StopBlinking();
 
     int caretPos = 0;
     int blinkTimer = 0;

@@ -350,7 +350,12 @@ TEST_F(TextEdits, ClosingTheFieldTakesItsCaretAndItsBlinkTimer)
 {
     ASSERT_FALSE(window->HasTimers());
     IMEditBar* bar = MakeBar();
+    // The caret blinks only in the focused field: no timer wakes the program for the others.
+    EXPECT_FALSE(window->HasTimers());
+    bar->SetFocus(true);
     EXPECT_TRUE(window->HasTimers());
+    bar->SetFocus(false);
+    EXPECT_FALSE(window->HasTimers());
     bar->SetFocus(true);
     bar->Close();
     Pass();
