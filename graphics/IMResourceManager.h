@@ -82,9 +82,11 @@ public:
     bool RestoreTexture(unsigned slot) { return textures.RestoreTexture(slot); }
     int GetPitch(unsigned slot) { return textures.GetPitch(slot); }
     using PixelWriter = graphics::TextureTable::PixelWriter;
-    void WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region = nullptr)
+    using PixelWrite = graphics::TextureTable::PixelWrite;
+    void WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region = nullptr,
+                     PixelWrite how = PixelWrite::Some)
     {
-        textures.WritePixels(slot, writer, region);
+        textures.WritePixels(slot, writer, region, how);
     }
     void SyncCopy(unsigned slot) { textures.SyncCopy(slot); }
     bool AlphaAt(unsigned slot, int u, int v, int& alpha) { return textures.AlphaAt(slot, u, v, alpha); }

@@ -126,13 +126,13 @@ bool TextureTable::AlphaAt(unsigned slot, int u, int v, int& alpha)
     if (!entry || u < 0 || v < 0 || u >= entry->texWidth || v >= entry->texHeight)
         return false;
     if (entry->texture) {
-        // A lock to read hands out the pixels the device texture keeps, with nothing copied or sent.
+        // A lock to read hands out the pixels the device texture keeps, with nothing copied; just the one
+        // texel, since a texture that streams sends what was locked to the renderer again on unlock.
         D3DLOCKED_RECT locked;
-        if (entry->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) != D3D_OK)
+        const RECT texel{u, v, u + 1, v + 1};
+        if (entry->texture->LockRect(0, &locked, &texel, D3DLOCK_READONLY) != D3D_OK)
             return false;
-        const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
-        alpha = bits[static_cast<std::size_t>(locked.Pitch) * static_cast<std::size_t>(v)
-                     + static_cast<std::size_t>(u) * 4 + 3];
+        alpha = static_cast<const std::uint8_t*>(locked.pBits)[3];
         entry->texture->UnlockRect(0);
         return true;
     }
@@ -291,7 +291,7 @@ int TextureTable::GetPitch(unsigned slot)
     return locked.Pitch;
 }
 
-void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region)
+void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region, PixelWrite how)
 {
     assert(writer);
     TextureEntry* entry = Entry(slot);
@@ -301,7 +301,8 @@ void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer, const R
         DropTexture(slot);
     if (entry->texture) {
         D3DLOCKED_RECT locked;
-        if (entry->texture->LockRect(0, &locked, region, 0) != D3D_OK) {
+        const DWORD flags = how == PixelWrite::Whole ? D3DLOCK_DISCARD : 0;
+        if (entry->texture->LockRect(0, &locked, region, flags) != D3D_OK) {
             platform::Warn(L"WritePixels: cannot lock texture " + entry->name + L"\n");
             return;
         }

@@ -49,8 +49,12 @@ public:
     // write once: the device texture when there is one (only what was locked is uploaded again), else, while
     // the device is lost or the texture dropped, the system-memory copy that the next draw restores from.
     // Pixels written often (video frames) so cost one write and one upload; the copy is taken back from the
-    // device texture only when that is dropped, or when SyncCopy asks for it.
-    void WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region = nullptr);
+    // device texture only when that is dropped, or when SyncCopy asks for it. A writer that overwrites every
+    // texel it is handed says so with Whole: the device may then hand out its renderer's memory without
+    // reading what was there, and the write is the upload.
+    enum class PixelWrite { Some, Whole };
+    void WritePixels(unsigned slot, const PixelWriter& writer, const RECT* region = nullptr,
+                     PixelWrite how = PixelWrite::Some);
     // Brings the system-memory copy up to date with the device texture (it is taken only on demand, and again
     // after WritePixels wrote); readers of sysCopy call it first.
     void SyncCopy(unsigned slot);

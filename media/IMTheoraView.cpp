@@ -364,5 +364,5 @@ void IMTheoraView::WriteFrame(unsigned slot)
     const RECT picture{0, 0, width, rows};
     g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
         ConvertYCbCrToBgrx(frame, bits, rowPitch, width, rows);
-    }, &picture);
+    }, &picture, IMResourceManager::PixelWrite::Whole);
 }

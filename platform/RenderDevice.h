@@ -27,6 +27,8 @@ inline constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
 inline constexpr DWORD D3DUSAGE_DYNAMIC = 0x200;
 // A lock only to read: nothing is sent to the renderer on unlock.
 inline constexpr DWORD D3DLOCK_READONLY = 0x10;
+// A lock whose every texel the caller overwrites: what was there need not be handed out first.
+inline constexpr DWORD D3DLOCK_DISCARD = 0x2000;
 inline constexpr DWORD D3DCLEAR_TARGET = 1;
 inline constexpr DWORD D3DFVF_XYZRHW = 0x004;
 inline constexpr DWORD D3DFVF_DIFFUSE = 0x040;

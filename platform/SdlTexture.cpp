@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -26,6 +28,27 @@ std::size_t StorageTexels(UINT width, UINT height)
 {
     const std::size_t texels = static_cast<std::size_t>(width) * height;
     return texels * 4 >= kLargeTextureBytes ? texels + kPageOffsetTexels : texels;
+}
+
+// SDL promises nothing about what a streaming texture's lock hands out; these renderers hand out the one
+// buffer they keep for the texture (the software renderer its surface, the OpenGL ones the pixels they
+// upload from), so what was written is still there to read at the next lock. Elsewhere textures keep
+// their own copy.
+bool KeepsLockedPixels(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || !info.name)
+        return false;
+    const std::string_view name = info.name;
+    return name == "software" || name == "opengl" || name == "opengles2" || name == "opengles";
+}
+
+// Copies `rows` rows of `rowBytes` bytes between buffers of different pitches.
+void CopyRows(void* to, int toPitch, const void* from, int fromPitch, int rows, std::size_t rowBytes)
+{
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(static_cast<std::uint8_t*>(to) + static_cast<std::ptrdiff_t>(y) * toPitch,
+                    static_cast<const std::uint8_t*>(from) + static_cast<std::ptrdiff_t>(y) * fromPitch, rowBytes);
 }
 }
 
@@ -57,7 +80,7 @@ HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, Text
         SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
     }
     try {
-        *texture = new SdlTexture(device, native, cell, width, height, format);
+        *texture = new SdlTexture(device, renderer, native, cell, width, height, format);
     } catch (const std::bad_alloc&) {
         if (native)
             SDL_DestroyTexture(native);
@@ -70,9 +93,10 @@ HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, Text
 
 long long SdlTexture::MemoryInUse() { return g_memoryInUse; }
 
-SdlTexture::SdlTexture(SdlRenderDevice& device, SDL_Texture* native, const TextureAtlas::Cell& cell, UINT width,
-                       UINT height, D3DFORMAT format)
+SdlTexture::SdlTexture(SdlRenderDevice& device, SDL_Renderer* renderer, SDL_Texture* native,
+                       const TextureAtlas::Cell& cell, UINT width, UINT height, D3DFORMAT format)
     : m_device(&device)
+    , m_renderer(renderer)
     , m_native(native)
     , m_cell(cell)
     , m_width(width)
@@ -80,16 +104,57 @@ SdlTexture::SdlTexture(SdlRenderDevice& device, SDL_Texture* native, const Textu
     , m_format(format)
     , m_storageTexels(StorageTexels(width, height))
 {
-    m_storage.reset(static_cast<std::uint32_t*>(std::calloc(m_storageTexels, sizeof(std::uint32_t))));
-    if (!m_storage)
+    if (!AllocatePixels())
         throw std::bad_alloc();
-    const auto address = reinterpret_cast<std::uintptr_t>(m_storage.get());
-    m_pixels = m_storage.get();
-    if (m_storageTexels > static_cast<std::size_t>(width) * height)
-        m_pixels += (kPageOffsetBytes - address % kPageBytes + kPageBytes) % kPageBytes / 4;
     g_memoryInUse += Bytes();
     // Start from defined (transparent black) contents.
     Upload(SDL_Rect{0, 0, static_cast<int>(m_width), static_cast<int>(m_height)});
+}
+
+bool SdlTexture::AllocatePixels()
+{
+    m_storage.reset(static_cast<std::uint32_t*>(std::calloc(m_storageTexels, sizeof(std::uint32_t))));
+    m_pixels = m_storage.get();
+    if (!m_pixels)
+        return false;
+    const auto address = reinterpret_cast<std::uintptr_t>(m_storage.get());
+    if (m_storageTexels > static_cast<std::size_t>(m_width) * m_height)
+        m_pixels += (kPageOffsetBytes - address % kPageBytes + kPageBytes) % kPageBytes / 4;
+    return true;
+}
+
+bool SdlTexture::StartStreaming()
+{
+    if (!m_native || !m_pixels || !KeepsLockedPixels(m_renderer))
+        return false;
+    Uint32 format = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
+    SDL_QueryTexture(m_native, &format, nullptr, nullptr, nullptr);
+    SDL_GetTextureBlendMode(m_native, &blend);
+    SDL_GetTextureScaleMode(m_native, &scale);
+    const int w = static_cast<int>(m_width);
+    const int h = static_cast<int>(m_height);
+    SDL_Texture* streaming = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!streaming)
+        return false;
+    SDL_SetTextureBlendMode(streaming, blend);
+    SDL_SetTextureScaleMode(streaming, scale);
+    void* bits = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(streaming, nullptr, &bits, &pitch) != 0) {
+        SDL_DestroyTexture(streaming);
+        return false;
+    }
+    // A lock may cover only part of the texture; the rest keeps what it held.
+    CopyRows(bits, pitch, m_pixels, w * 4, h, static_cast<std::size_t>(w) * 4);
+    SDL_UnlockTexture(streaming);
+    SDL_DestroyTexture(m_native);
+    m_native = streaming;
+    m_storage.reset();
+    m_pixels = nullptr;
+    m_streaming = true;
+    return true;
 }
 
 SdlTexture::~SdlTexture()
@@ -110,9 +175,25 @@ HRESULT SdlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rec
     if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right
         || r.bottom > whole.bottom)
         return D3DERR_INVALIDCALL;
+    const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    // Pixels overwritten whole every time are best written once, where the renderer reads them.
+    if (!m_streaming && (flags & D3DLOCK_DISCARD) && !(flags & D3DLOCK_READONLY))
+        StartStreaming();
+    if (m_streaming) {
+        void* bits = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(m_native, &area, &bits, &pitch) != 0)
+            return D3DERR_INVALIDCALL;
+        m_locked = true;
+        locked->Pitch = pitch;
+        locked->pBits = bits;
+        return D3D_OK;
+    }
+    if (!m_pixels)
+        return D3DERR_INVALIDCALL;
     m_locked = true;
     m_lockedToRead = (flags & D3DLOCK_READONLY) != 0;
-    m_lockedRect = SDL_Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    m_lockedRect = area;
     locked->Pitch = static_cast<int>(m_width * 4);
     locked->pBits = &m_pixels[static_cast<std::size_t>(r.top) * m_width + static_cast<std::size_t>(r.left)];
     return D3D_OK;
@@ -123,7 +204,9 @@ HRESULT SdlTexture::UnlockRect(UINT level)
     if (level != 0 || !m_locked)
         return D3DERR_INVALIDCALL;
     m_locked = false;
-    if (!m_lockedToRead)
+    if (m_streaming)
+        SDL_UnlockTexture(m_native);
+    else if (!m_lockedToRead)
         Upload(m_lockedRect);
     return D3D_OK;
 }
@@ -191,6 +274,18 @@ HRESULT SdlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 
 void SdlTexture::Orphan()
 {
+    if (m_streaming) {
+        // The renderer's buffer goes with it: the pixels come back into a copy of our own.
+        m_streaming = false;
+        void* bits = nullptr;
+        int pitch = 0;
+        if (AllocatePixels() && SDL_LockTexture(m_native, nullptr, &bits, &pitch) == 0) {
+            const int w = static_cast<int>(m_width);
+            CopyRows(m_pixels, w * 4, bits, pitch, static_cast<int>(m_height), static_cast<std::size_t>(w) * 4);
+            SDL_UnlockTexture(m_native);
+        }
+    }
+    m_renderer = nullptr;
     if (m_native) {
         SDL_DestroyTexture(m_native);
         m_native = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/Headless.h"
 #include "platform/RenderDevice.h"
 #include "platform/SdlRenderDevice.h"
+#include "platform/SdlTexture.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -444,6 +445,46 @@ TEST_F(PlatformRenderDeviceTest, TexturesAndWindowMayOutliveOrPrecedeTheDevice)
     EXPECT_EQ(headless::VideoMemoryInUse(), before - 32 * 32 * 4);
 }
 
+}
+
+// A texture of its own written whole through discarding locks takes the renderer's buffer: each write shows,
+// the texels outside the locked part keep what they held, reading gives the last write back, and the pixels
+// outlive the device.
+TEST_F(PlatformRenderDeviceTest, TexturesWrittenWholeShowEachWriteAndKeepTheirPixels)
+{
+    IDirect3DTexture9* texture = MakeTexture(256, 64, ImagePixel);
+    const auto write = [&](std::uint32_t colour) {
+        const RECT part{0, 0, 100, 40};
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, &part, D3DLOCK_DISCARD), D3D_OK);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 100; ++x)
+                static_cast<std::uint32_t*>(locked.pBits)[y * locked.Pitch / 4 + x] = colour;
+        EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+    };
+    for (const std::uint32_t colour : {0xFF102030u, 0xFF405060u}) {
+        write(colour);
+        EXPECT_TRUE(static_cast<platform::SdlTexture*>(texture)->Streams());
+        BeginFrame();
+        Draw(texture, RECT{0, 0, 256, 64}, RECT{0, 0, 256, 64}, kWhite);
+        const headless::Frame frame = EndFrame();
+        EXPECT_TRUE(Near(frame.At(3, 3), colour & 0xFFFFFF, 0));
+        EXPECT_TRUE(Near(frame.At(99, 39), colour & 0xFFFFFF, 0));
+        EXPECT_TRUE(Near(frame.At(101, 3), 0xFF00FF, 0));
+        EXPECT_TRUE(Near(frame.At(3, 41), 0xFF00FF, 0));
+    }
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<std::uint32_t*>(locked.pBits)[5 + 7 * locked.Pitch / 4], 0xFF405060u);
+    EXPECT_EQ(static_cast<std::uint32_t*>(locked.pBits)[150 + 7 * locked.Pitch / 4], 0xFFFF00FFu);
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+
+    ReleaseDevice();
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<std::uint32_t*>(locked.pBits)[5 + 7 * locked.Pitch / 4], 0xFF405060u);
+    EXPECT_EQ(static_cast<std::uint32_t*>(locked.pBits)[150 + 7 * locked.Pitch / 4], 0xFFFF00FFu);
+    EXPECT_EQ(texture->UnlockRect(0), D3D_OK);
+    texture->Release();
 }
 
 TEST_F(PlatformRenderDeviceTest, SmallTexturesShareAPageButNeverShowTheirNeighbours)

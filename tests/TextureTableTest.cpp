@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include <unistd.h>
@@ -360,46 +361,63 @@ TEST_F(TextureTable, WritingARegionChangesOnlyThatRegion)
 
 // What WritePixels wrote lives only in the device texture until it is dropped; a device loss, an eviction
 // and a write while the device is lost must all still show the last pixels written, as must the copy that
-// hit testing reads.
+// hit testing reads. Also for a writer that overwrites its region whole, whose texture of its own then hands
+// out the renderer's memory instead of a copy (a small one stays in the shared atlas).
 TEST_F(TextureTable, WrittenPixelsSurviveDropsAndWritesWhileLost)
 {
-    const RECT region{4, 4, 12, 12};
-    auto fill = [&](unsigned slot, std::uint32_t colour) {
-        g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
-            for (int y = 0; y < region.bottom - region.top; ++y)
-                for (int x = 0; x < region.right - region.left; ++x)
-                    std::memcpy(bits + y * rowPitch + x * 4, &colour, 4);
-        }, &region);
-    };
-    auto shown = [&](unsigned slot) {
-        const auto frame = DrawFrame([&] { g_engine->DrawTexture(slot, RECT{0, 0, 16, 16}, nullptr, 0xFFFFFFFF, 0.0f); });
-        return std::pair{frame.At(5, 5), frame.At(2, 2)};
-    };
-    const unsigned slot = MakeSolidTexture(L"written", 16, 16, 0xFFFFFFFF);
-    ASSERT_LT(slot, g_engine->SlotCount());
+    using Write = IMResourceManager::PixelWrite;
+    const struct {
+        int size;
+        Write how;
+    } cases[] = {{16, Write::Some}, {16, Write::Whole}, {256, Write::Some}, {256, Write::Whole}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + (c.how == Write::Whole ? " whole" : " some"));
+        const RECT region{4, 4, 12, 12};
+        auto fill = [&](unsigned slot, std::uint32_t colour) {
+            g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
+                for (int y = 0; y < region.bottom - region.top; ++y)
+                    for (int x = 0; x < region.right - region.left; ++x)
+                        std::memcpy(bits + y * rowPitch + x * 4, &colour, 4);
+            }, &region, c.how);
+        };
+        auto shown = [&](unsigned slot) {
+            const auto frame = DrawFrame([&] {
+                g_engine->DrawTexture(slot, RECT{0, 0, c.size, c.size}, nullptr, 0xFFFFFFFF, 0.0f);
+            });
+            return std::pair{frame.At(5, 5), frame.At(2, 2)};
+        };
+        const std::wstring name = L"written" + std::to_wstring(c.size) + (c.how == Write::Whole ? L"w" : L"s");
+        const unsigned slot = MakeSolidTexture(name, c.size, c.size, 0xFFFFFFFF);
+        ASSERT_LT(slot, g_engine->SlotCount());
 
-    fill(slot, 0xFFFF0000u);
-    g_engine->SyncCopy(slot);
-    std::uint32_t copied = 0;
-    const TextureEntry* entry = g_engine->Entry(slot);
-    std::memcpy(&copied, entry->sysCopy.data() + 5 * entry->sysPitch + 5 * 4, 4);
-    EXPECT_EQ(copied, 0xFFFF0000u);
+        fill(slot, 0xFFFF0000u);
+        EXPECT_EQ(shown(slot), (std::pair{0xFFFF0000u, 0xFFFFFFFFu}));
+        g_engine->SyncCopy(slot);
+        std::uint32_t copied = 0;
+        const TextureEntry* entry = g_engine->Entry(slot);
+        std::memcpy(&copied, entry->sysCopy.data() + 5 * entry->sysPitch + 5 * 4, 4);
+        EXPECT_EQ(copied, 0xFFFF0000u);
+        int alpha = -1;
+        EXPECT_TRUE(g_engine->AlphaAt(slot, 5, 5, alpha));
+        EXPECT_EQ(alpha, 0xFF);
 
-    fill(slot, 0xFF00FF00u);
-    platform::headless::LoseDevice();
-    ASSERT_TRUE(g_engine->IsDeviceLost());
-    ASSERT_TRUE(g_engine->RestoreDevice());
-    EXPECT_EQ(shown(slot), (std::pair{0xFF00FF00u, 0xFFFFFFFFu}));
+        fill(slot, 0xFF00FF00u);
+        platform::headless::LoseDevice();
+        ASSERT_TRUE(g_engine->IsDeviceLost());
+        ASSERT_TRUE(g_engine->RestoreDevice());
+        EXPECT_EQ(shown(slot), (std::pair{0xFF00FF00u, 0xFFFFFFFFu}));
 
-    fill(slot, 0xFF0000FFu);
-    g_engine->DropTexture(slot);   // as an eviction does
-    EXPECT_EQ(shown(slot), (std::pair{0xFF0000FFu, 0xFFFFFFFFu}));
+        fill(slot, 0xFF0000FFu);
+        g_engine->DropTexture(slot);   // as an eviction does
+        EXPECT_EQ(shown(slot), (std::pair{0xFF0000FFu, 0xFFFFFFFFu}));
 
-    platform::headless::LoseDevice();
-    ASSERT_TRUE(g_engine->IsDeviceLost());
-    fill(slot, 0xFFFFFF00u);
-    ASSERT_TRUE(g_engine->RestoreDevice());
-    EXPECT_EQ(shown(slot), (std::pair{0xFFFFFF00u, 0xFFFFFFFFu}));
+        platform::headless::LoseDevice();
+        ASSERT_TRUE(g_engine->IsDeviceLost());
+        fill(slot, 0xFFFFFF00u);
+        ASSERT_TRUE(g_engine->RestoreDevice());
+        EXPECT_EQ(shown(slot), (std::pair{0xFFFFFF00u, 0xFFFFFFFFu}));
+        g_engine->Release(slot);
+    }
 }
 
 // A picture smaller than its texture has its last column and row repeated just beyond it, so a filtered

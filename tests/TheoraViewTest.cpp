@@ -6,7 +6,10 @@
 #include "media/IMAnimationBase.h"
 #include "media/IMTheoraView.h"
 #include "media/YCbCrToBgrx.h"
+#include "platform/EmbeddedResources.h"
 #include "support/HeadlessProgram.h"
+
+#include <theora/theoradec.h>
 
 #include <gmock/gmock.h>
 
@@ -21,6 +24,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <span>
 
 namespace {
 
@@ -64,6 +68,62 @@ void MarkPageAsHeader(std::vector<std::uint8_t>& d, int index)
         pos += 27 + segments + body;
     }
     FAIL() << "no page " << index;
+}
+
+// The first `count` frames of a single-stream Theora video, each decoded whole and then converted as the
+// player's conversion does, into rows of `pitch` bytes.
+std::vector<std::vector<std::uint8_t>> WholeFramesConverted(std::span<const std::uint8_t> data, int count, int pitch)
+{
+    std::vector<std::vector<std::uint8_t>> frames;
+    th_info info;
+    th_info_init(&info);
+    th_comment comment;
+    th_comment_init(&comment);
+    th_setup_info* setup = nullptr;
+    th_dec_ctx* decoder = nullptr;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(data.size()));
+    std::memcpy(buffer, data.data(), data.size());
+    ogg_sync_wrote(&sync, static_cast<long>(data.size()));
+    ogg_stream_state stream;
+    bool haveStream = false;
+    int headers = 0;
+    ogg_page page;
+    while (static_cast<int>(frames.size()) < count && ogg_sync_pageout(&sync, &page) == 1) {
+        if (!haveStream) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            haveStream = true;
+        }
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (static_cast<int>(frames.size()) < count && ogg_stream_packetout(&stream, &packet) == 1) {
+            if (headers < 3) {
+                if (th_decode_headerin(&info, &comment, &setup, &packet) <= 0)
+                    break;
+                if (++headers == 3)
+                    decoder = th_decode_alloc(&info, setup);
+                continue;
+            }
+            th_ycbcr_buffer ycbcr;
+            if (!decoder || th_decode_packetin(decoder, &packet, nullptr) < 0 || th_decode_ycbcr_out(decoder, ycbcr) != 0)
+                break;
+            const yuv_buffer picture{ycbcr[0].width, ycbcr[0].height, ycbcr[0].stride, ycbcr[1].width, ycbcr[1].height,
+                                     ycbcr[1].stride, ycbcr[0].data, ycbcr[1].data, ycbcr[2].data};
+            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(ycbcr[0].height));
+            ConvertYCbCrToBgrx(picture, pixels.data(), pitch, ycbcr[0].width, ycbcr[0].height);
+            frames.push_back(std::move(pixels));
+        }
+    }
+    if (decoder)
+        th_decode_free(decoder);
+    th_setup_free(setup);
+    if (haveStream)
+        ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    th_comment_clear(&comment);
+    th_info_clear(&info);
+    return frames;
 }
 
 class Video : public HeadlessProgram {
@@ -550,6 +610,39 @@ TEST_F(Video, TheInstructionVideoOpensFromResource117AndShowsItsPicture)
                                    [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; });
     EXPECT_GT(lit, 800 * 600 / 2);
     EXPECT_EQ(ends, 0);
+}
+
+// Each frame lands in its texture (written where the renderer reads it, at that memory's own pitch) as the
+// whole decoded picture converted, every row of the coded frame, frame after frame. The instruction video
+// has detail in every row band and moves from frame to frame.
+TEST_F(Video, EachFrameInItsTextureIsTheWholeDecodedPictureConverted)
+{
+    constexpr int kFrames = 40;
+    constexpr int kCodedWidth = 800, kCodedHeight = 608;
+    const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(L"117");
+    ASSERT_FALSE(data.empty());
+    const auto expected = WholeFramesConverted(data, kFrames, 1024 * 4);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(kFrames));
+    auto view = std::make_unique<IMTheoraView>();
+    ASSERT_TRUE(view->OpenResource(117));
+    for (int n = 0; n < kFrames; ++n) {
+        if (n > 0)
+            view->ShowFrame(n);
+        const auto slot = static_cast<unsigned>(view->GetTexture());
+        g_engine->SyncCopy(slot);
+        const TextureEntry* entry = g_engine->Entry(slot);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_GE(entry->sysCopy.size(), static_cast<std::size_t>(entry->sysPitch) * kCodedHeight);
+        int wrongRows = 0, firstWrong = -1;
+        for (int y = 0; y < kCodedHeight; ++y)
+            if (std::memcmp(entry->sysCopy.data() + static_cast<std::size_t>(y) * entry->sysPitch,
+                            expected[static_cast<std::size_t>(n)].data() + static_cast<std::size_t>(y) * 1024 * 4,
+                            kCodedWidth * 4) != 0) {
+                firstWrong = firstWrong < 0 ? y : firstWrong;
+                ++wrongRows;
+            }
+        EXPECT_EQ(wrongRows, 0) << "frame " << n << ", first wrong row " << firstWrong;
+    }
 }
 
 TEST_F(Video, DamagedStreamsRaiseTheirErrorOrEndTheAnimation)
