@@ -2,6 +2,7 @@
 // and the pretend drive read back afterwards. Selection, band, both kinds of drag, the two pop-up menus, the
 // clipboard commands, renaming, new folders, the folder tree, the toolbar and menus, and the example window.
 #include "gui/IMScroll.h"
+#include "platform/TextEncoding.h"
 #include "support/ExplorerOnDrive.h"
 #include "support/GoldenFrame.h"
 #include "vfs/SafeXmlParser.h"
@@ -540,6 +541,47 @@ TEST_F(FileManager, WindowToolbarAddressAndMenus)
     EXPECT_EQ(list->selection.size(), list->entries.size());
     for (const auto& item : explorer->editMenu->items)
         EXPECT_EQ(item->icon->HasTexture(), item->label->GetText() != L"Выделить все (Ctrl A)");
+}
+
+TEST_F(FileManager, OpeningAWindowMenuChangesNothingBesideIt)
+{
+    // With the folder tree shown too, as a child has it after "Папки": the list's files stay where they were.
+    explorer->ToggleFolders();
+    Click(IconOf(L"Бабочка.jpg"));
+    // A label once under the pointer keeps a back colour its letters' edges are blended with; both have been.
+    for (IMStaticPictureBase<IMTextView>* label : {explorer->fileLabel, explorer->editLabel})
+        Move(Centre(label));
+    Move(POINT{650, 560});
+    Passes(2);
+    const auto before = platform::headless::ReadFrame();
+    for (auto [label, menu] : {std::pair{explorer->editLabel, explorer->editMenu},
+                               std::pair{explorer->fileLabel, explorer->fileMenu}}) {
+        SCOPED_TRACE(platform::WideToUtf8(label->GetText()));
+        Click(Centre(label));
+        Passes(2);
+        ASSERT_FALSE(menu->IsHidden());
+        const auto open = platform::headless::ReadFrame();
+        const RECT m = menu->GetRect();
+        const POINT at = Screen(menu->GetParent(), m.left, m.top);
+        const RECT l = label->GetRect();
+        const POINT labelAt = Screen(label->GetParent(), l.left, l.top);
+        const auto inside = [](int x, int y, POINT p, const RECT& r) {
+            return x >= p.x && y >= p.y && x < p.x + (r.right - r.left) && y < p.y + (r.bottom - r.top);
+        };
+        int changed = 0;
+        for (int y = 0; y < open.height; ++y)
+            for (int x = 0; x < open.width; ++x)
+                if (!inside(x, y, at, m) && !inside(x, y, labelAt, l) && open.At(x, y) != before.At(x, y))
+                    ++changed;
+        EXPECT_EQ(changed, 0) << "pixels changed outside the open menu and its label";
+        // Put away by a click on the bare part of the tool bar.
+        Click(POINT{670, 45});
+        Move(POINT{650, 560});
+        Passes(2);
+        EXPECT_TRUE(menu->IsHidden());
+        const auto closed = platform::headless::ReadFrame();
+        EXPECT_TRUE(closed.pixels == before.pixels) << "the window does not look as before the menu opened";
+    }
 }
 
 TEST_F(FileManager, ExampleWindowOnlyNavigates)
