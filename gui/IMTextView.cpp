@@ -284,6 +284,9 @@ void IMTextView::Layout(int from)
     int x = 0, y = 0;
     int hLine = lineHeight;
     int candidate = -1;
+    // The last full stop inside the line's only word: a file name too long for a line breaks before its
+    // extension ("Вертолет" / ".wav") rather than inside it.
+    int stop = -1;
     int W = 0, H = 0;
     RECT E{0, 0, 0, 0};
     const int width = Width();
@@ -305,6 +308,7 @@ void IMTextView::Layout(int from)
                 hLine = lineHeight;
                 x = g.ch == kLineFeed ? w : 2 * w;
                 candidate = -1;
+                stop = -1;
             }
             E.right = std::max(E.right, g.rect.right);
             E.bottom = std::max(E.bottom, g.rect.bottom);
@@ -323,9 +327,10 @@ void IMTextView::Layout(int from)
                 y += hLine;
                 hLine = lineHeight;
                 x = 0;
-                if (candidate >= 0) {
-                    lineStarts.push_back(candidate + 1);
-                    for (int k = candidate + 1; k <= j; ++k) {
+                if (candidate >= 0 || stop >= 0) {
+                    const int next = candidate >= 0 ? candidate + 1 : stop;
+                    lineStarts.push_back(next);
+                    for (int k = next; k <= j; ++k) {
                         Glyph& moved = *glyphs[static_cast<std::size_t>(k)];
                         place(moved, x, y);
                         x += TextureWidth(moved);
@@ -336,6 +341,7 @@ void IMTextView::Layout(int from)
                     x = w;
                 }
                 candidate = -1;
+                stop = -1;
             } else {
                 g.rect = RECT{x, y, x + w, y + h};
                 if (EndsLine(g.ch)) {
@@ -344,6 +350,7 @@ void IMTextView::Layout(int from)
                     x = g.ch == kLineFeed ? w : 2 * w;
                     lineStarts.push_back(j + 1);
                     candidate = -1;
+                    stop = -1;
                 } else {
                     x += w;
                 }
@@ -355,6 +362,8 @@ void IMTextView::Layout(int from)
         }
         if (g.ch == kSpace && j >= lineStarts.back())
             candidate = j;
+        if (g.ch == L'.' && j > lineStarts.back() && candidate < 0)
+            stop = j;
     }
     if (wrap)
         E = RECT{0, 0, W, H};

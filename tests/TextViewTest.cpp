@@ -58,6 +58,11 @@ TEST_F(TextViews, WrapBreaksAfterTheLastSpaceThatFitsOrAtTheOverflowingGlyph)
         {L"aaaaaaa", L"aaa", 0, {0, 3, 6}},        // a word longer than the view breaks where it overflows
         {L"aa aaaaaaa", L"aaa", 0, {0, 3, 6, 9}},
         {L"a b", L"a ", 0, {0, 2}},
+        // A name of one word breaks before its extension; a full stop that starts the line or follows a space
+        // on it does not count.
+        {L"Вертолет.wav", L"Вертолет.wa", 0, {0, 8}},
+        {L"aaaa.bb", L"aaa", 0, {0, 3, 4}},
+        {L"a.aa bb.cc", L"a.aa bb.c", 0, {0, 5}},
     };
     for (const Case& c : cases) {
         const int width = Measure(c.fits) + c.extra;
