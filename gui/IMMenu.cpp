@@ -50,6 +50,13 @@ IMDialogBase<IMEmptyView>* IMMenu::PopupHost(IMControl* owner)
     return dynamic_cast<IMDialogBase<IMEmptyView>*>(top);
 }
 
+void IMMenu::CloseWithOwner(IMMenu*& menu, IMControl* owner)
+{
+    if (menu && menu->GetParent() != owner)
+        menu->Close();
+    menu = nullptr;
+}
+
 POINT IMMenu::OriginOf(IMControl* space)
 {
     POINT o{0, 0};

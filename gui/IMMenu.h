@@ -40,6 +40,9 @@ public:
     // and below the exit menu, so that no pane clips them and no panel of the screen covers them.
     static constexpr int kPopupLayer = 1098;
     static IMDialogBase<IMEmptyView>* PopupHost(IMControl* owner);
+    // For an owner that is closing: a menu of its that lives on the pop-up host, not among its children,
+    // is closed with it; either way the owner forgets it.
+    static void CloseWithOwner(IMMenu*& menu, IMControl* owner);
     // The top-left corner of `space`'s own area in the coordinates of its tree's top.
     static POINT OriginOf(IMControl* space);
     // Gives the menu its extent as rectangle with its top-left corner at `p`, a point in `space`'s own

@@ -42,6 +42,20 @@ SDL_Color ToSdlColour(D3DCOLOR c)
 }
 
 float Distance(const QuadVertex& a, const QuadVertex& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+// Whether a quad copies its texels pixel for pixel, upright and unmirrored: a renderer copies such a quad as a
+// block, and a clipped block keeps every pixel it had.
+bool CopiesTexelForPixel(const std::vector<QuadVertex>& quad, UINT textureWidth, UINT textureHeight)
+{
+    if (quad.size() != 4)
+        return false;
+    const bool upright = quad[0].y == quad[1].y && quad[1].x == quad[2].x && quad[2].y == quad[3].y
+        && quad[3].x == quad[0].x && quad[1].x > quad[0].x && quad[2].y > quad[1].y && quad[1].u > quad[0].u
+        && quad[2].v > quad[1].v && quad[0].v == quad[1].v && quad[1].u == quad[2].u;
+    const auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+    return upright && same(quad[1].x - quad[0].x, (quad[1].u - quad[0].u) * static_cast<float>(textureWidth))
+        && same(quad[2].y - quad[1].y, (quad[2].v - quad[1].v) * static_cast<float>(textureHeight));
+}
 }
 
 HRESULT SdlRenderDevice::Create(HWND window, D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice9** device)
@@ -679,21 +693,8 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         ++m_switches;
         m_drawnTexture = texture;
     }
-    if (m_scissorOn && !m_clipsExactly && m_frame) {
-        bool exact = !texture;
-        if (texture) {
-            // Texel for pixel, upright and unmirrored: the renderer copies such a quad as a block, and a
-            // clipped block keeps every pixel it had.
-            const bool upright = quad.size() == 4 && quad[0].y == quad[1].y && quad[1].x == quad[2].x
-                && quad[2].y == quad[3].y && quad[3].x == quad[0].x && quad[1].x > quad[0].x
-                && quad[2].y > quad[1].y && quad[1].u > quad[0].u && quad[2].v > quad[1].v
-                && quad[0].v == quad[1].v && quad[1].u == quad[2].u;
-            const auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
-            exact = upright && same(quad[1].x - quad[0].x, (quad[1].u - quad[0].u) * float(m_texture->Width()))
-                && same(quad[2].y - quad[1].y, (quad[2].v - quad[1].v) * float(m_texture->Height()));
-        }
-        ClipScratchDraws(exact);
-    }
+    if (m_scissorOn && !m_clipsExactly && m_frame)
+        ClipScratchDraws(!texture || CopiesTexelForPixel(quad, m_texture->Width(), m_texture->Height()));
     const auto draw = [&] {
         return SDL_RenderGeometry(m_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
                                   indices.data(), static_cast<int>(indices.size()));

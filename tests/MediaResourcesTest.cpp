@@ -1,5 +1,6 @@
 // Checks the built-in recordings and videos as the players will see them: format, length, frame size and rate.
 #include "platform/EmbeddedResources.h"
+#include "support/TheoraPackets.h"
 
 #include <gtest/gtest.h>
 #include <ogg/ogg.h>
@@ -106,63 +107,16 @@ struct VideoFacts {
 std::optional<VideoFacts> InspectVideo(std::span<const std::uint8_t> data)
 {
     VideoFacts facts;
-    th_info info;
-    th_info_init(&info);
-    th_comment comment;
-    th_comment_init(&comment);
-    th_setup_info* setup = nullptr;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(data.size()));
-    std::memcpy(buffer, data.data(), data.size());
-    ogg_sync_wrote(&sync, static_cast<long>(data.size()));
-
-    ogg_stream_state stream;
-    bool haveStream = false;
-    int headers = 0;
-    bool bad = false;
-    th_dec_ctx* decoder = nullptr;
-    ogg_page page;
-    while (!bad && ogg_sync_pageout(&sync, &page) == 1) {
-        if (ogg_page_bos(&page))
-            ++facts.logicalStreams;
-        if (!haveStream) {
-            if (!ogg_page_bos(&page))
-                continue;
-            ogg_stream_init(&stream, ogg_page_serialno(&page));
-            haveStream = true;
-        }
-        if (ogg_page_serialno(&page) != stream.serialno)
-            continue;
-        ogg_stream_pagein(&stream, &page);
-        ogg_packet packet;
-        while (ogg_stream_packetout(&stream, &packet) == 1) {
-            if (headers < 3) {
-                if (th_decode_headerin(&info, &comment, &setup, &packet) <= 0) {
-                    bad = true;
-                    break;
-                }
-                ++headers;
-                if (headers == 3)
-                    decoder = th_decode_alloc(&info, setup);
-                continue;
-            }
-            ++facts.dataPackets;
-            if (packet.granulepos >= 0 && decoder != nullptr)
-                facts.lastFrame = th_granule_frame(decoder, packet.granulepos);
-        }
-    }
-    if (decoder != nullptr)
-        th_decode_free(decoder);
-    th_setup_free(setup);
-    th_comment_clear(&comment);
-    if (haveStream)
-        ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
-    facts.info = info;
-    th_info_clear(&info);
-    if (bad || headers < 3 || decoder == nullptr)
+    const TheoraPackets read = ReadTheoraPackets(data, [&](th_dec_ctx* decoder, ogg_packet& packet) {
+        ++facts.dataPackets;
+        if (packet.granulepos >= 0)
+            facts.lastFrame = th_granule_frame(decoder, packet.granulepos);
+        return true;
+    });
+    if (!read.headersDecoded)
         return std::nullopt;
+    facts.logicalStreams = read.logicalStreams;
+    facts.info = read.info;
     return facts;
 }
 

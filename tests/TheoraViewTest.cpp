@@ -8,8 +8,7 @@
 #include "media/YCbCrToBgrx.h"
 #include "platform/EmbeddedResources.h"
 #include "support/HeadlessProgram.h"
-
-#include <theora/theoradec.h>
+#include "support/TheoraPackets.h"
 
 #include <gmock/gmock.h>
 
@@ -75,54 +74,17 @@ void MarkPageAsHeader(std::vector<std::uint8_t>& d, int index)
 std::vector<std::vector<std::uint8_t>> WholeFramesConverted(std::span<const std::uint8_t> data, int count, int pitch)
 {
     std::vector<std::vector<std::uint8_t>> frames;
-    th_info info;
-    th_info_init(&info);
-    th_comment comment;
-    th_comment_init(&comment);
-    th_setup_info* setup = nullptr;
-    th_dec_ctx* decoder = nullptr;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(data.size()));
-    std::memcpy(buffer, data.data(), data.size());
-    ogg_sync_wrote(&sync, static_cast<long>(data.size()));
-    ogg_stream_state stream;
-    bool haveStream = false;
-    int headers = 0;
-    ogg_page page;
-    while (static_cast<int>(frames.size()) < count && ogg_sync_pageout(&sync, &page) == 1) {
-        if (!haveStream) {
-            ogg_stream_init(&stream, ogg_page_serialno(&page));
-            haveStream = true;
-        }
-        ogg_stream_pagein(&stream, &page);
-        ogg_packet packet;
-        while (static_cast<int>(frames.size()) < count && ogg_stream_packetout(&stream, &packet) == 1) {
-            if (headers < 3) {
-                if (th_decode_headerin(&info, &comment, &setup, &packet) <= 0)
-                    break;
-                if (++headers == 3)
-                    decoder = th_decode_alloc(&info, setup);
-                continue;
-            }
-            th_ycbcr_buffer ycbcr;
-            if (!decoder || th_decode_packetin(decoder, &packet, nullptr) < 0 || th_decode_ycbcr_out(decoder, ycbcr) != 0)
-                break;
-            const yuv_buffer picture{ycbcr[0].width, ycbcr[0].height, ycbcr[0].stride, ycbcr[1].width, ycbcr[1].height,
-                                     ycbcr[1].stride, ycbcr[0].data, ycbcr[1].data, ycbcr[2].data};
-            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(ycbcr[0].height));
-            ConvertYCbCrToBgrx(picture, pixels.data(), pitch, ycbcr[0].width, ycbcr[0].height);
-            frames.push_back(std::move(pixels));
-        }
-    }
-    if (decoder)
-        th_decode_free(decoder);
-    th_setup_free(setup);
-    if (haveStream)
-        ogg_stream_clear(&stream);
-    ogg_sync_clear(&sync);
-    th_comment_clear(&comment);
-    th_info_clear(&info);
+    ReadTheoraPackets(data, [&](th_dec_ctx* decoder, ogg_packet& packet) {
+        th_ycbcr_buffer ycbcr;
+        if (th_decode_packetin(decoder, &packet, nullptr) < 0 || th_decode_ycbcr_out(decoder, ycbcr) != 0)
+            return false;
+        const yuv_buffer picture{ycbcr[0].width, ycbcr[0].height, ycbcr[0].stride, ycbcr[1].width, ycbcr[1].height,
+                                 ycbcr[1].stride, ycbcr[0].data, ycbcr[1].data, ycbcr[2].data};
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(ycbcr[0].height));
+        ConvertYCbCrToBgrx(picture, pixels.data(), pitch, ycbcr[0].width, ycbcr[0].height);
+        frames.push_back(std::move(pixels));
+        return static_cast<int>(frames.size()) < count;
+    });
     return frames;
 }
 

@@ -430,12 +430,8 @@ IMFileViewDialog<XMLFileSystem>::Text* IMFileViewDialog<XMLFileSystem>::LabelUnd
 
 long IMFileViewDialog<XMLFileSystem>::OnClose(const IMEvent& e)
 {
-    // The menus are not the window's children, so they go with it explicitly.
-    for (IMMenu* menu : {fileMenu, editMenu})
-        if (menu && menu->GetParent() != this)
-            menu->Close();
-    fileMenu = nullptr;
-    editMenu = nullptr;
+    IMMenu::CloseWithOwner(fileMenu, this);
+    IMMenu::CloseWithOwner(editMenu, this);
     return IMDialogBase<IMEmptyView>::OnClose(e);
 }
 

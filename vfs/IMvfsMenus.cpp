@@ -121,11 +121,7 @@ long IMvfs<XMLFileSystem>::OnMenuLeave(IMMenu* menu, const IMMouseEvent&)
 
 long IMvfs<XMLFileSystem>::OnClose(const IMEvent& e)
 {
-    // The menus are not the list's children, so they go with it explicitly.
-    for (IMMenu* menu : {contextMenu, dropMenu})
-        if (menu && menu->GetParent() != this)
-            menu->Close();
-    contextMenu = nullptr;
-    dropMenu = nullptr;
+    IMMenu::CloseWithOwner(contextMenu, this);
+    IMMenu::CloseWithOwner(dropMenu, this);
     return IMDialogBase<IMEmptyView>::OnClose(e);
 }
