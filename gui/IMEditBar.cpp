@@ -2,6 +2,7 @@
 // scrolling that follows every key.
 #include "gui/IMEditBar.h"
 
+#include <algorithm>
 #include <boost/bind/bind.hpp>
 
 namespace {
@@ -11,6 +12,8 @@ constexpr int kEditLeft = 3;
 constexpr int kEditTop = 2;
 // Room kept between the caret and the bar's right edge.
 constexpr int kRightMargin = 3;
+// The narrowest a field sized to its text gets.
+constexpr int kMinWidth = 24;
 
 IMEditBar::Picture* MakePart(IMDialog* bar, const wchar_t* texture)
 {
@@ -100,6 +103,11 @@ long IMEditBar::ScrollToCaret()
     if (e.left < kEditLeft && kEditLeft + extent.right + 1 <= limit)
         edit->MoveTo(kEditLeft, e.top);
 
-    SetSourceRect(RECT{extent.left, extent.top, extent.right + 6, extent.bottom + 2});
+    // An emptied or very short text keeps a field the child can see and click into, with room for the
+    // caret: at least kMinWidth wide and as tall as the caret (a space of the edit's style).
+    const RECT caretNow = caret->GetRect();
+    const LONG bottom = std::max<LONG>(extent.bottom, caretNow.bottom - caretNow.top);
+    const LONG right = std::max<LONG>(extent.right + 6, extent.left + kMinWidth);
+    SetSourceRect(RECT{extent.left, extent.top, right, bottom + 2});
     return 0;
 }

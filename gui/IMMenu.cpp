@@ -38,9 +38,45 @@ IMMenu::IMMenu(IMDialogBase<IMEmptyView>* parent_, const std::wstring& title, in
     maskRight->Resize(2, itemHeight - 4);
     ConnectMouseMove(boost::bind(&IMMenu::HighlightAt, this, _1));
     ConnectClick(boost::bind(&IMMenu::ClickAt, this, _1));
+    ConnectKeyDown(boost::bind(&IMMenu::OnMenuKey, this, _1));
 }
 
 IMMenu::~IMMenu() = default;
+
+namespace {
+
+// Focuses `owner` when `menu` is put away while it holds the keys; bound to both, it goes with either.
+long GiveKeysBack(IMMenu* menu, IMControl* owner)
+{
+    if (menu->HasFocus())
+        owner->SetFocus(true);
+    return 0;
+}
+
+}
+
+void IMMenu::Show()
+{
+    // The row lit when the menu was last used means nothing now.
+    HideHighlight();
+    IMDialogBase<IMEmptyView>::Show();
+    if (parent)
+        HighlightAt(IMMouseEvent(this, WM_MOUSEMOVE, 0, parent->MouseX(), parent->MouseY()));
+    SetFocus(true);
+}
+
+long IMMenu::OnMenuKey(const IMKeyboardEvent& e)
+{
+    if (e.wParam == VK_ESCAPE && !IsHidden())
+        Hide();
+    return 0;
+}
+
+IMConnection IMMenu::ReturnKeysTo(IMControl* owner)
+{
+    assert(owner);
+    return ConnectHidden(boost::bind(&GiveKeysBack, this, owner));
+}
 
 IMDialogBase<IMEmptyView>* IMMenu::PopupHost(IMControl* owner)
 {

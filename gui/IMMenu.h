@@ -26,6 +26,15 @@ public:
     // Runs on every click of the menu: fires the enabled row's sigSelect.
     virtual long ClickAt(const IMMouseEvent& e);
 
+    // Opens with no row lit but the one under the pointer, and takes the keys while it is open, so that a
+    // key meant for the menu (Esc) does not act on what lies under it.
+    void Show() override;
+    // While it holds the keys: closes the menu on Esc.
+    long OnMenuKey(const IMKeyboardEvent& e);
+    // When the menu goes away while it holds the keys (a row chosen, Esc), the keys go to `owner`; the
+    // handler leaves with the owner.
+    IMConnection ReturnKeysTo(IMControl* owner);
+
     // Every item whose label text is `text` greys out and runs nothing, or comes back.
     void DisableItem(const std::wstring& text);
     void EnableItem(const std::wstring& text);

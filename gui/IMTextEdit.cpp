@@ -35,6 +35,7 @@ IMTextEdit::IMTextEdit(IMDialogBase<IMEmptyView>* parent_) : IMStaticPictureBase
 {
     focusable = true;
     ConnectKey(boost::bind(&IMTextEdit::OnKey, this, boost::placeholders::_1));
+    ConnectMouseButton(boost::bind(&IMTextEdit::OnEditMouse, this, boost::placeholders::_1));
     if (parent) {
         caret = new Caret(parent, 0);
         caret->SetTexture(L"EditBarKaretka");
@@ -89,9 +90,73 @@ long IMTextEdit::Destroy()
 
 void IMTextEdit::SetText(const std::wstring& text)
 {
+    // The glyphs are made anew in the current style, so no old selection's background survives.
+    selectionStart = selectionEnd = 0;
     IMTextView::SetText(text);
     caretPos = static_cast<int>(text.size());
     UpdateCaret();
+}
+
+void IMTextEdit::Select(int from, int to)
+{
+    ClearSelection();
+    from = std::clamp(from, 0, GlyphCount());
+    to = std::clamp(to, from, GlyphCount());
+    selectionStart = from;
+    selectionEnd = to;
+    SetCharsBackColour(from, to, kSelectionBack);
+    SetCaretPos(to);
+    Invalidate(true);
+}
+
+void IMTextEdit::ClearSelection()
+{
+    if (!HasSelection()) {
+        selectionStart = selectionEnd = 0;
+        return;
+    }
+    SetCharsBackColour(selectionStart, selectionEnd, backColour);
+    selectionStart = selectionEnd = 0;
+    Invalidate(true);
+}
+
+void IMTextEdit::DeleteSelection()
+{
+    const int from = selectionStart, count = selectionEnd - selectionStart;
+    selectionStart = selectionEnd = 0;
+    Delete(from, count);
+    SetCaretPos(from);
+}
+
+long IMTextEdit::OnEditMouse(const IMMouseEvent& e)
+{
+    if (!caretFollowsClicks || static_cast<UINT>(e.type) != WM_LBUTTONDOWN)
+        return 0;
+    // The event is in the parent's space; glyph rectangles are in the edit's own.
+    const RECT r = GetRect();
+    const int x = e.x - r.left, y = e.y - r.top;
+    const std::vector<int>& starts = LineStarts();
+    int line = 0;
+    for (std::size_t l = 1; l < starts.size(); ++l) {
+        if (starts[l] < GlyphCount() && GetCharRect(starts[l]).top <= y)
+            line = static_cast<int>(l);
+    }
+    const int first = starts[static_cast<std::size_t>(line)];
+    const int end = line + 1 < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(line) + 1]
+                                                                : GlyphCount();
+    int pos = first;
+    while (pos < end) {
+        const RECT g = GetCharRect(pos);
+        if (x < (g.left + g.right) / 2)
+            break;
+        ++pos;
+    }
+    ClearSelection();
+    if (caret)
+        caret->Show();
+    SetCaretPos(pos);
+    Invalidate(true);
+    return 0;
 }
 
 void IMTextEdit::SetCaretPos(int pos)
@@ -149,15 +214,21 @@ long IMTextEdit::OnKey(const IMKeyboardEvent& e)
     // Whoever edited the glyphs behind the edit's back may have left the caret past the end; typing
     // there would be dropped by Insert.
     caretPos = std::clamp(caretPos, 0, GlyphCount());
+    if (selectionEnd > GlyphCount())
+        selectionStart = selectionEnd = 0;
 
     if (e.IsMessage(WM_CHAR)) {
         const std::uint32_t ch = e.wParam & 0xFFFF;
-        if (ch == kBackspace) {
+        if (ch == kBackspace && HasSelection()) {
+            DeleteSelection();
+        } else if (ch == kBackspace) {
             if (caretPos >= 1) {
                 Delete(caretPos - 1, 1);
                 SetCaretPos(caretPos - 1);
             }
         } else if (IsTyped(ch)) {
+            if (HasSelection())
+                DeleteSelection();
             const std::wstring typed(1, static_cast<wchar_t>(ch));
             Insert(caretPos, typed);
             SetCaretPos(caretPos + static_cast<int>(typed.size()));
@@ -167,8 +238,44 @@ long IMTextEdit::OnKey(const IMKeyboardEvent& e)
     if (preferredColumn < 0)
         ComputePreferredColumn();
 
+    if (e.IsMessage(WM_KEYDOWN) && HasSelection()) {
+        // A key that moves the caret drops the selection; Left and Right land at its ends.
+        switch (e.wParam) {
+        case VK_LEFT:
+        case VK_RIGHT: {
+            const int at = e.wParam == VK_LEFT ? selectionStart : selectionEnd;
+            ClearSelection();
+            if (caret)
+                caret->Show();
+            SetCaretPos(at);
+            ComputePreferredColumn();
+            Invalidate(true);
+            return 0;
+        }
+        case VK_UP:
+        case VK_DOWN:
+        case VK_HOME:
+        case VK_END:
+            ClearSelection();
+            break;
+        case VK_DELETE:
+            DeleteSelection();
+            Invalidate(true);
+            return 0;
+        default:
+            break;
+        }
+    }
+
     if (e.IsMessage(WM_KEYDOWN)) {
         switch (e.wParam) {
+        case VK_HOME:
+        case VK_END:
+            if (caret)
+                caret->Show();
+            SetCaretPos(e.wParam == VK_HOME ? 0 : GlyphCount());
+            ComputePreferredColumn();
+            break;
         case VK_LEFT:
             if (caret)
                 caret->Show();

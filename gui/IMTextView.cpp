@@ -229,6 +229,28 @@ void IMTextView::SetChar(int index, wchar_t ch)
     SetStyle(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
+void IMTextView::SetCharsBackColour(int from, int to, DWORD colour)
+{
+    from = std::max(from, 0);
+    to = std::min(to, GlyphCount());
+    bool changed = false;
+    for (int i = from; i < to; ++i) {
+        Glyph& g = *glyphs[static_cast<std::size_t>(i)];
+        if (g.backColour == colour)
+            continue;
+        g.backColour = colour;
+        g.MakeKey();
+        // The new texture is taken before the old one goes, as in SetStyle.
+        const int oldTexture = g.texture;
+        Render(g);
+        if (oldTexture >= 0 && g_engine)
+            g_engine->Release(static_cast<unsigned>(oldTexture));
+        changed = true;
+    }
+    if (changed)
+        SetDirty(true);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Queries
 
@@ -251,6 +273,13 @@ DWORD IMTextView::GetCharTextColour(int index) const
     if (index < 0 || index >= GlyphCount())
         return static_cast<DWORD>(GlyphCount());
     return glyphs[static_cast<std::size_t>(index)]->textColour;
+}
+
+DWORD IMTextView::GetCharBackColour(int index) const
+{
+    if (index < 0 || index >= GlyphCount())
+        return static_cast<DWORD>(GlyphCount());
+    return glyphs[static_cast<std::size_t>(index)]->backColour;
 }
 
 std::wstring IMTextView::GetCharFont(int index) const

@@ -38,11 +38,14 @@ public:
     long SetBold(bool on);
     long SetFontSize(int size);
     void SetChar(int index, wchar_t ch);
+    // The background of glyphs `from` … `to` − 1 alone; the current style stays as it is.
+    void SetCharsBackColour(int from, int to, DWORD colour);
 
     // Per-glyph queries; out of range they give the glyph count, an empty rectangle or an empty name.
     int GetChar(int index) const;
     RECT GetCharRect(int index) const;
     DWORD GetCharTextColour(int index) const;
+    DWORD GetCharBackColour(int index) const;
     std::wstring GetCharFont(int index) const;
     int GlyphCount() const { return static_cast<int>(glyphs.size()); }
     int GetCharTexture(int index) const;

@@ -369,3 +369,138 @@ TEST_F(UnsteadyChild, SolvesTheFirstTaskByNamesDoubleClicksAndLooseDrops)
                       L"Техника{Вертолет.jpg Вертолет.wav Мониторы.jpg Сканер.tif Трамвай.jpg}}");
     DoneAndPraise("unsteady-praise1");
 }
+
+TEST_F(FileListHandling, ARenameFieldOpensWithTheNameSelectedAndTheFirstLetterReplacesIt)
+{
+    struct Case {
+        const char* what;
+        std::wstring item;   // "" for a new folder from the context menu
+        std::wstring selected;
+        std::string typed;
+        std::wstring renamed;
+    };
+    const Case cases[] = {
+        {"a file by F2: the part before the extension", L"Весна.txt", L"Весна", "Лето", L"Лето.txt"},
+        {"a folder by F2: the whole name", L"Времена года", L"Времена года", "Сезоны", L"Сезоны"},
+        {"a new folder: its whole default name", L"", L"Новая папка", "Жуки", L"Жуки"},
+    };
+    for (const Case& c : cases) {
+        if (c.item.empty()) {
+            Click(Background(), kRightButton);
+            Choose(list->contextMenu, L"Создать Папку");
+        } else {
+            Click(IconOf(c.item));
+            Press(VK_F2);
+        }
+        ASSERT_NE(list->renameField, nullptr) << c.what;
+        IMTextEdit* edit = list->renameField->edit;
+        ASSERT_TRUE(edit->HasSelection()) << c.what;
+        const std::wstring text = edit->GetText();
+        EXPECT_EQ(text.substr(static_cast<std::size_t>(edit->SelectionStart()),
+                              static_cast<std::size_t>(edit->SelectionEnd() - edit->SelectionStart())),
+                  c.selected)
+            << c.what;
+        Type(c.typed);
+        Press(VK_RETURN);
+        EXPECT_EQ(list->renameField, nullptr) << c.what;
+        EXPECT_GE(Index(c.renamed), 0) << c.what;
+    }
+    EXPECT_EQ(Tree(), L"C:{Сезоны{Зима.jpg Лето{}} Музыка{} Бабочка.jpg Вертолет.wav Лето.txt Зима.jpg Жуки{}}");
+
+    // A click in the field drops the selection and puts the caret there: the letter goes in, nothing goes.
+    Click(IconOf(L"Бабочка.jpg"));
+    Press(VK_F2);
+    ASSERT_NE(list->renameField, nullptr);
+    IMTextEdit* edit = list->renameField->edit;
+    const RECT first = edit->GetCharRect(0);
+    Click(Screen(edit, first.left + 1, first.bottom / 2));
+    ASSERT_NE(list->renameField, nullptr) << "a click in the field keeps it open";
+    EXPECT_FALSE(edit->HasSelection());
+    EXPECT_EQ(edit->GetCaretPos(), 0);
+    Type("Я");
+    Press(VK_RETURN);
+    EXPECT_GE(Index(L"ЯБабочка.jpg"), 0) << NarrowForMessage(ToXmlString(Tree()).c_str());
+}
+
+TEST_F(FileListHandling, AnEmptiedRenameFieldKeepsItsFrameAndAVisibleCaret)
+{
+    Click(IconOf(L"Музыка"));
+    Press(VK_F2);
+    ASSERT_NE(list->renameField, nullptr);
+    Press(VK_BACK);
+    IMEditBar* field = list->renameField;
+    ASSERT_EQ(field->GetText(), L"");
+    Pass();
+    const RECT r = field->GetRect();
+    IMTextEdit::Caret* caret = field->edit->GetCaret();
+    const RECT c = caret->GetRect();
+    EXPECT_GE(r.right - r.left, 20) << "wide enough to see and to click into";
+    EXPECT_GE(r.bottom - r.top, c.bottom - c.top + 2);
+    ASSERT_FALSE(caret->IsHidden());
+    EXPECT_GT(c.bottom - c.top, 10);
+    EXPECT_TRUE(c.left >= 1 && c.right <= r.right - r.left - 1 && c.top >= 1 && c.bottom <= r.bottom - r.top)
+        << "the caret inside the field";
+
+    // On screen: the frame's four corners and the caret in the caret's colour, white inside.
+    constexpr std::uint32_t kCaretColour = 0xFF072134;
+    const auto frame = platform::headless::ReadFrame();
+    const POINT tl = Screen(list, r.left, r.top), br = Screen(list, r.right - 1, r.bottom - 1);
+    for (const POINT p : {tl, br, POINT{tl.x, br.y}, POINT{br.x, tl.y}})
+        EXPECT_EQ(frame.At(p.x, p.y), kCaretColour) << p.x << "," << p.y;
+    const POINT at = Screen(field, c.left, (c.top + c.bottom) / 2);
+    EXPECT_EQ(frame.At(at.x, at.y), kCaretColour) << "the caret";
+    EXPECT_EQ(frame.At(br.x - 2, at.y), 0xFFFFFFFFu) << "the white inside";
+    Press(VK_ESCAPE);
+    EXPECT_EQ(Tree(), kSampleTree);
+}
+
+TEST_F(FileListHandling, ADropOntoAFolderThatIsItselfSelectedMovesTheOthersIntoIt)
+{
+    // Everything selected but two files; a file held by its icon or its name let go on the selected folder's
+    // icon or name, as the folder lay before the drag.
+    struct Case {
+        const char* what;
+        bool byName;
+        bool ontoName;
+    };
+    const Case cases[] = {
+        {"held by the icon, onto the icon", false, false},
+        {"held by the name, onto the name", true, true},
+    };
+    for (const Case& c : cases) {
+        drive = SafeXmlParser().ParseMemory(std::string_view(kSampleDrive), L"drive").document;
+        ASSERT_TRUE(drive);
+        explorer->Close();
+        currentDocument = drive.get();
+        explorer = new IMFileViewDialog<XMLFileSystem>(window, 0, L"");
+        explorer->SetRect(RECT{110, 10, 690, 590});
+        currentDocument = nullptr;
+        list = explorer->list;
+        Pass();
+
+        const POINT music = CellOf(L"Музыка"), helicopter = CellOf(L"Вертолет.wav"), winter = CellOf(L"Зима.jpg");
+        Click(IconOf(L"Бабочка.jpg"));
+        Ctrl('A');
+        CtrlClick(IconOf(L"Вертолет.wav"));
+        CtrlClick(IconOf(L"Зима.jpg"));
+        ASSERT_EQ(Selected().size(), 4u) << c.what;
+        const POINT from = c.byName ? LabelOf(L"Бабочка.jpg") : IconOf(L"Бабочка.jpg");
+        Drag(from, c.ontoName ? LabelOf(L"Музыка") : IconOf(L"Музыка"));
+        EXPECT_EQ(Tree(), L"C:{Музыка{Времена года{Зима.jpg Лето{}} Бабочка.jpg Весна.txt} Вертолет.wav Зима.jpg}")
+            << c.what;
+        EXPECT_EQ(GridFault(), "") << c.what;
+        EXPECT_EQ(CellOf(L"Музыка").x, music.x) << c.what << ": the folder stays in its cell";
+        EXPECT_EQ(CellOf(L"Музыка").y, music.y) << c.what;
+        EXPECT_EQ(CellOf(L"Вертолет.wav").x, helicopter.x) << c.what << ": so do the items not dragged";
+        EXPECT_EQ(CellOf(L"Зима.jpg").x, winter.x) << c.what;
+    }
+
+    // The folder held and let go a little way off, still over its own cell: nothing moves anywhere.
+    Click(Background());
+    Click(IconOf(L"Музыка"));
+    CtrlClick(IconOf(L"Зима.jpg"));
+    const POINT name = LabelOf(L"Музыка");
+    Drag(name, POINT{name.x + 12, name.y - 6});
+    EXPECT_EQ(Tree(), L"C:{Музыка{Времена года{Зима.jpg Лето{}} Бабочка.jpg Весна.txt} Вертолет.wav Зима.jpg}");
+    EXPECT_EQ(GridFault(), "");
+}

@@ -516,6 +516,7 @@ TEST_F(FileManager, WindowToolbarAddressAndMenus)
     Press(VK_RETURN);
     EXPECT_EQ(list->GetPath(), L"C:");
     EXPECT_FALSE(explorer->upButton->IsEnabled());
+    EXPECT_TRUE(list->HasFocus()) << "gone there, the keys are the list's again";
 
     // Folders shows the tree pane at the left and shrinks the list pane; a second click hides it.
     Click(Centre(explorer->folderButton));

@@ -6,6 +6,7 @@
 #include "support/ExercisePlay.h"
 #include "support/LayoutCheck.h"
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -148,25 +149,118 @@ TEST_F(TaskScreenReach, EnterStartsAfterTheExitMenuIsCancelled)
     EXPECT_TRUE(app->instructionShowing) << "the keyboard went back to the start screen";
 }
 
-TEST_F(TaskScreenReach, ListHotKeysWorkAfterAClickInTheFolderTree)
+TEST_F(TaskScreenReach, ListHotKeysWorkAfterTheTreeAMenuCommandOrTheAddressField)
 {
     ToTheFirstTask();
     Click(Explorer()->folderButton);
     ASSERT_FALSE(Explorer()->treePane->IsHidden());
-    Click(IconOf(L"Лето.jpg"));
-    const RECT tree = LayoutCheck::VisibleRect(Explorer()->treePane);
-    Click(POINT{(tree.left + tree.right) / 2, tree.bottom - 10});
-    ASSERT_EQ(Explorer()->FocusChild(), Explorer()->treePane);
-    Ctrl('X');
-    EXPECT_EQ(FileList()->clipboardNames, (Names{L"Лето.jpg"}));
-    Ctrl('A');
-    EXPECT_EQ(FileList()->selection.size(), FileList()->entries.size());
+    struct Way {
+        const char* what;
+        std::function<void()> take;
+    };
+    const Way ways[] = {
+        {"a click in the folder tree",
+         [&] {
+             const RECT tree = LayoutCheck::VisibleRect(Explorer()->treePane);
+             Click(POINT{(tree.left + tree.right) / 2, tree.bottom - 10});
+             ASSERT_EQ(Explorer()->FocusChild(), Explorer()->treePane);
+         }},
+        {"«Правка» → «Выделить все»",
+         [&] {
+             Click(Explorer()->editLabel);
+             Choose(Explorer()->editMenu, L"Выделить все (Ctrl A)");
+         }},
+        {"«Правка» → «Копировать»",
+         [&] {
+             Click(Explorer()->editLabel);
+             Choose(Explorer()->editMenu, L"Копировать (Ctrl C)");
+         }},
+        {"the context menu's «Копировать»",
+         [&] {
+             Click(IconOf(L"Лето.jpg"), kRightButton);
+             Choose(FileList()->contextMenu, L"Копировать");
+         }},
+        {"Enter in the address field",
+         [&] {
+             Click(Explorer()->addressField);
+             Press(VK_RETURN);
+         }},
+    };
+    const std::wstring tree = Tree();
+    for (const Way& way : ways) {
+        Click(IconOf(L"Лето.jpg"));
+        way.take();
+        Ctrl('A');
+        EXPECT_EQ(FileList()->selection.size(), FileList()->entries.size()) << way.what << ": Ctrl+A";
+        Ctrl('X');
+        EXPECT_EQ(FileList()->clipboardNames.size(), FileList()->entries.size()) << way.what << ": Ctrl+X";
+        EXPECT_EQ(FileList()->clipboardIsCopy, 0) << way.what << ": Ctrl+X";
+        // Pasted where they are, cut items stay and the clipboard empties.
+        Ctrl('V');
+        EXPECT_TRUE(FileList()->clipboardNames.empty()) << way.what << ": Ctrl+V";
+        EXPECT_EQ(Tree(), tree) << way.what;
+    }
 
     // Typing in the address field is not taken for the list's keys.
     Click(IconOf(L"Лето.jpg"));
     Click(Explorer()->addressField);
     Press(VK_F2);
     EXPECT_EQ(FileList()->renameField, nullptr);
+}
+
+TEST_F(TaskScreenReach, AnOpenMenuHasTheKeysClosesOnEscAndOpensWithNoOldRowLit)
+{
+    ToTheFirstTask();
+    struct Case {
+        const char* what;
+        std::function<IMMenu*()> open;
+    };
+    const Case cases[] = {
+        {"«Файл»",
+         [&] {
+             Click(Explorer()->fileLabel);
+             return Explorer()->fileMenu;
+         }},
+        {"«Правка»",
+         [&] {
+             Click(Explorer()->editLabel);
+             return Explorer()->editMenu;
+         }},
+        {"the context menu",
+         [&] {
+             Click(IconOf(L"Лето.jpg"), kRightButton);
+             return FileList()->contextMenu;
+         }},
+    };
+    IMDialogBase<IMEmptyView>* screen = TaskScreen();
+    const std::wstring tree = Tree();
+    for (const Case& c : cases) {
+        Click(IconOf(L"Лето.jpg"));
+        IMMenu* menu = c.open();
+        ASSERT_FALSE(menu->IsHidden()) << c.what;
+        EXPECT_EQ(menu->HighlightedRow(), -1) << c.what;
+        // The pointer over the first row lights it.
+        Move(Centre(menu->items.front()->label));
+        EXPECT_EQ(menu->HighlightedRow(), 0) << c.what;
+
+        // While it is open, keys are the menu's: the list underneath takes none.
+        Ctrl('A');
+        EXPECT_EQ(Selected(), Names{L"Лето.jpg"}) << c.what;
+        Press(VK_ESCAPE);
+        EXPECT_TRUE(menu->IsHidden()) << c.what << ": Esc closes it";
+        EXPECT_EQ(TaskScreen(), screen) << c.what << ": and does nothing else";
+        EXPECT_EQ(Tree(), tree) << c.what << ": no row ran";
+        Ctrl('A');
+        EXPECT_EQ(FileList()->selection.size(), FileList()->entries.size()) << c.what << ": the keys are the list's again";
+
+        // Opened again with the pointer off its rows, no row is lit, the last one used included.
+        Click(IconOf(L"Лето.jpg"));
+        menu = c.open();
+        ASSERT_FALSE(menu->IsHidden()) << c.what;
+        EXPECT_EQ(menu->HighlightedRow(), -1) << c.what;
+        EXPECT_TRUE(menu->maskMiddle->IsHidden()) << c.what;
+        Press(VK_ESCAPE);
+    }
 }
 
 TEST_F(TaskScreenReach, AWrongDoneFlashesTheExampleButton)

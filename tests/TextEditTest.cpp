@@ -5,6 +5,7 @@
 #include "gui/IMTextEdit.h"
 #include "support/HeadlessProgram.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -371,4 +372,72 @@ TEST_F(TextEdits, ClosingTheFieldTakesItsCaretAndItsBlinkTimer)
     Pass();
     EXPECT_EQ(box->LiveChildCount(), 0u);
     EXPECT_FALSE(window->HasTimers());
+}
+
+TEST_F(TextEdits, ASelectionIsReplacedErasedOrDroppedByTheFirstKeyOrClick)
+{
+    IMEditBar* bar = MakeBar();
+    bar->SetFocus(true);
+    IMTextEdit* edit = bar->edit;
+    edit->caretFollowsClicks = true;
+    // Pixels of the selection's background inside glyphs `from` … `to` − 1, as drawn now.
+    auto selectionPixels = [&](int from, int to) {
+        const auto frame = ReadFrame();
+        int n = 0;
+        for (int i = from; i < to; ++i) {
+            const RECT g = edit->GetCharRect(i);
+            const RECT e = edit->GetRect();
+            for (int y = 100 + e.top + g.top; y < 100 + e.top + g.bottom; ++y)
+                for (int x = 100 + e.left + g.left; x < 100 + e.left + g.right; ++x)
+                    n += frame.At(x, y) == IMTextEdit::kSelectionBack;
+        }
+        return n;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::wstring text;
+        int caret;
+    };
+    // A click on the right half of the third glyph puts the caret after it.
+    auto clickThird = [&] {
+        const RECT g = edit->GetCharRect(2), e = edit->GetRect();
+        Click(100 + e.left + g.right - 2, 100 + e.top + (g.top + g.bottom) / 2);
+    };
+    const Case cases[] = {
+        {"a typed letter", [&] { Type("З"); }, L"З.jpg", 1},
+        {"Backspace", [&] { Press(VK_BACK); }, L".jpg", 0},
+        {"Delete", [&] { Press(VK_DELETE); }, L".jpg", 0},
+        {"Left", [&] { Press(VK_LEFT); }, L"Лето.jpg", 0},
+        {"Right", [&] { Press(VK_RIGHT); }, L"Лето.jpg", 4},
+        {"Home", [&] { Press(VK_HOME); }, L"Лето.jpg", 0},
+        {"End", [&] { Press(VK_END); }, L"Лето.jpg", 8},
+        {"a click", clickThird, L"Лето.jpg", 3},
+    };
+    for (const Case& c : cases) {
+        bar->SetText(L"Лето.jpg");
+        edit->Select(0, 4);
+        Pass();
+        ASSERT_TRUE(edit->HasSelection());
+        EXPECT_EQ(edit->GetCaretPos(), 4) << c.what << ": the caret after the selection";
+        EXPECT_GT(selectionPixels(0, 4), 20) << c.what << ": the selection is drawn behind its glyphs";
+        EXPECT_EQ(selectionPixels(4, 8), 0) << c.what << ": and behind them alone";
+        c.act();
+        EXPECT_EQ(edit->GetText(), c.text) << c.what;
+        EXPECT_EQ(edit->GetCaretPos(), c.caret) << c.what;
+        EXPECT_FALSE(edit->HasSelection()) << c.what;
+        EXPECT_EQ(selectionPixels(0, edit->GlyphCount()), 0) << c.what << ": nothing looks selected after";
+        // A second key acts at the caret as ever.
+        Type("ы");
+        std::wstring expected = c.text;
+        expected.insert(static_cast<std::size_t>(c.caret), L"ы");
+        EXPECT_EQ(edit->GetText(), expected) << c.what;
+    }
+
+    // A field whose owner did not ask for it keeps its caret where it is on a click.
+    edit->caretFollowsClicks = false;
+    bar->SetText(L"Лето.jpg");
+    clickThird();
+    EXPECT_EQ(edit->GetCaretPos(), 8);
 }

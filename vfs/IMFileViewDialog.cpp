@@ -138,6 +138,8 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
             return 0L;
         });
         menu->Hide();
+        // A command chosen, or Esc: the list's hot keys work again at once.
+        menu->ReturnKeysTo(list);
     }
 
     ConnectClick(boost::bind(&IMFileViewDialog::OnWindowClick, this, _1));
@@ -339,8 +341,14 @@ long IMFileViewDialog<XMLFileSystem>::ToggleFolders()
 
 long IMFileViewDialog<XMLFileSystem>::OnAddressKey(const IMKeyboardEvent& e)
 {
-    if (e.wParam == VK_RETURN)
-        list->SetPath(addressField->GetText());
+    if (e.wParam != VK_RETURN)
+        return 0;
+    const std::wstring typed = addressField->GetText();
+    list->SetPath(typed);
+    // Gone where the address says, the list's hot keys work again at once; an address that leads nowhere
+    // stays in the field to be put right.
+    if (list->FolderExists(typed))
+        list->SetFocus(true);
     return 0;
 }
 

@@ -288,6 +288,10 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     // Any press or release outside the rename field, but the first button's release, ends the rename.
     if (IMControl* focus = FocusChild(); focus && m != WM_LBUTTONUP && !focus->HitTest(p.x, p.y))
         focus->SetFocus(false);
+    // A press or release in the open rename field is the field's (it puts the caret); it starts no band.
+    if (renameField && m != static_cast<UINT>(EV_MOUSE_LEAVE) && renameField->HitTest(p.x, p.y) &&
+        !dragConnection.connected() && !bandConnection.connected())
+        return 0;
 
     if (contextMenu->Covers(this, p))
         return 0;
@@ -316,6 +320,7 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
         dragStartConnection.disconnect();
     if (onItem && down) {
         dragOrigin = dragLast = p;
+        dragGrabbed = static_cast<int>(hit);
         dragStartConnection = ConnectMouseMove(boost::bind(&IMvfs::OnDragStart, this, _1));
     }
 
@@ -473,6 +478,18 @@ int IMvfs<XMLFileSystem>::DropTargetAt(POINT p)
     // The dragged items are the selected ones; they lie under the pointer and never receive themselves.
     for (unsigned i = 0; i < entries.size(); ++i) {
         if (!IsSelected(i) && (entries[i]->label->HitTest(p.x, p.y) || entries[i]->icon->HitTest(p.x, p.y)))
+            return static_cast<int>(i);
+    }
+    // A selected folder travels with the others, but the child aims at the cell it came from: let go there,
+    // the others go into it. The item held by the pointer let go on its own cell goes nowhere.
+    const POINT back{dragOrigin.x - dragLast.x, dragOrigin.y - dragLast.y};
+    auto inHome = [&](IMView* view) {
+        const RECT r = view->GetRect();
+        return p.x >= r.left + back.x && p.x < r.right + back.x && p.y >= r.top + back.y && p.y < r.bottom + back.y;
+    };
+    for (unsigned i = 0; i < entries.size(); ++i) {
+        if (IsSelected(i) && entries[i]->isFolder && static_cast<int>(i) != dragGrabbed &&
+            (inHome(entries[i]->label) || inHome(entries[i]->icon)))
             return static_cast<int>(i);
     }
     return -1;

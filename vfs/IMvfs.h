@@ -96,6 +96,8 @@ public:
     POINT bandAnchor{};
     POINT dragLast{};
     POINT dragOrigin{};
+    // The item the press that armed the drag was on.
+    int dragGrabbed = -1;
     Picture* bandRect = nullptr;
     std::vector<std::wstring> clipboardNames;
     std::wstring clipboardFolder;

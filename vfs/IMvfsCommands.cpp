@@ -116,7 +116,17 @@ long IMvfs<XMLFileSystem>::StartRename(unsigned index)
     entries[index]->label->Hide();
     entries[index]->icon->SetColour(0xFFFFFFFF);
     renameField = new IMEditBar(this);
-    renameField->SetText(NameOf(index));
+    const std::wstring name = NameOf(index);
+    renameField->SetText(name);
+    // The name is offered selected, so that the first letter typed replaces it; a file keeps its extension.
+    std::size_t stem = name.size();
+    if (!entries[index]->isFolder) {
+        const std::size_t dot = name.rfind(L'.');
+        if (dot != std::wstring::npos && dot > 0)
+            stem = dot;
+    }
+    renameField->edit->caretFollowsClicks = true;
+    renameField->edit->Select(0, static_cast<int>(stem));
     CentreRenameField(index);
     renameField->SetFocus(true);
     renameField->ConnectFocusLost(boost::bind(&IMvfs::CommitRename, this, index, _1));

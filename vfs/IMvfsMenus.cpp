@@ -58,6 +58,7 @@ void IMvfs<XMLFileSystem>::BuildContextMenu()
         item->ConnectSelect(boost::bind(&IMvfs::HideContextMenu, this));
     }
     contextMenu->Hide();
+    contextMenu->ReturnKeysTo(this);
 }
 
 long IMvfs<XMLFileSystem>::HideContextMenu()

@@ -56,7 +56,8 @@ protected:
         }
         ASSERT_NE(FileList()->renameField, nullptr);
         EXPECT_EQ(FileList()->renameField->GetText(), L"Новая папка");
-        TypeName(name);
+        // The default name is offered selected: the first letter typed replaces it.
+        Type(name);
         Press(VK_RETURN);
         EXPECT_EQ(FileList()->renameField, nullptr);
     }

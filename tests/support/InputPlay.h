@@ -80,10 +80,12 @@ protected:
         platform::headless::PushText(utf8);
         this->Pass();
     }
-    // Replaces the text of a focused edit field as typed: every character rubbed out, the new one typed.
+    // Replaces the text of a focused edit field as typed: the caret to the end (which drops a selection),
+    // every character rubbed out, the new one typed.
     void Retype(IMEditBar* field, const std::string& utf8)
     {
         ASSERT_NE(field, nullptr);
+        Press(VK_END);
         for (std::size_t n = field->GetText().size(); n > 0; --n)
             Press(VK_BACK);
         if (!utf8.empty())
