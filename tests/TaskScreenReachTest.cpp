@@ -231,12 +231,20 @@ TEST_F(TaskScreenReach, AnOpenMenuHasTheKeysClosesOnEscAndOpensWithNoOldRowLit)
              Click(IconOf(L"Лето.jpg"), kRightButton);
              return FileList()->contextMenu;
          }},
+        {"the drop menu",
+         [&] {
+             Drag(IconOf(L"Лето.jpg"), IconOf(L"Жуки"), kRightButton);
+             Pass();
+             return FileList()->dropMenu;
+         }},
     };
+    MakeFolder("Жуки");
     IMDialogBase<IMEmptyView>* screen = TaskScreen();
     const std::wstring tree = Tree();
     for (const Case& c : cases) {
         Click(IconOf(L"Лето.jpg"));
         IMMenu* menu = c.open();
+        ASSERT_NE(menu, nullptr) << c.what;
         ASSERT_FALSE(menu->IsHidden()) << c.what;
         EXPECT_EQ(menu->HighlightedRow(), -1) << c.what;
         // The pointer over the first row lights it.
@@ -250,12 +258,14 @@ TEST_F(TaskScreenReach, AnOpenMenuHasTheKeysClosesOnEscAndOpensWithNoOldRowLit)
         EXPECT_TRUE(menu->IsHidden()) << c.what << ": Esc closes it";
         EXPECT_EQ(TaskScreen(), screen) << c.what << ": and does nothing else";
         EXPECT_EQ(Tree(), tree) << c.what << ": no row ran";
+        EXPECT_EQ(Item(L"Лето.jpg").icon->GetColour(), IMvfs<XMLFileSystem>::kSelected.icon) << c.what;
         Ctrl('A');
         EXPECT_EQ(FileList()->selection.size(), FileList()->entries.size()) << c.what << ": the keys are the list's again";
 
         // Opened again with the pointer off its rows, no row is lit, the last one used included.
         Click(IconOf(L"Лето.jpg"));
         menu = c.open();
+        ASSERT_NE(menu, nullptr) << c.what;
         ASSERT_FALSE(menu->IsHidden()) << c.what;
         EXPECT_EQ(menu->HighlightedRow(), -1) << c.what;
         EXPECT_TRUE(menu->maskMiddle->IsHidden()) << c.what;

@@ -146,6 +146,8 @@ private:
     long HideContextMenu();
     long HideDropMenu();
     long OnMenuLeave(IMMenu* menu, const IMMouseEvent& e);
+    // Esc in the drop menu: the drag is called off.
+    long OnDropMenuKey(const IMKeyboardEvent& e);
 
     // Selection and looks.
     void SetLook(unsigned index, const Look& look);

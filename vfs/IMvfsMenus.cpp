@@ -96,6 +96,19 @@ void IMvfs<XMLFileSystem>::ShowDropMenu(POINT p, const std::wstring& target)
         item->ConnectSelect(boost::bind(&IMvfs::HideDropMenu, this));
     }
     dropMenu->PlaceAt(this, p);
+    // It asks, so it has the keys: Esc answers nothing and puts the dragged items back.
+    dropMenu->ConnectKeyDown(boost::bind(&IMvfs::OnDropMenuKey, this, _1));
+    dropMenu->ReturnKeysTo(this);
+    dropMenu->SetFocus(true);
+}
+
+long IMvfs<XMLFileSystem>::OnDropMenuKey(const IMKeyboardEvent& e)
+{
+    if (e.wParam != VK_ESCAPE)
+        return 0;
+    for (unsigned index : selection)
+        PutBack(index);
+    return 0;
 }
 
 long IMvfs<XMLFileSystem>::HideDropMenu()
