@@ -1,6 +1,6 @@
-// A pop-up menu: a container of fixed-height rows that highlights the enabled row under the pointer and
-// runs a row's command when it is clicked with any button. Showing, hiding and placing it, and what the
-// commands do, are its owner's business.
+// A pop-up menu: a container of fixed-height rows that highlights the enabled row under the pointer, runs a
+// row's command when it is clicked with any button, and holds the keys while it is open (Esc closes it).
+// Placing it and what the commands do are its owner's business.
 #pragma once
 
 #include "gui/IMDialogBase.h"

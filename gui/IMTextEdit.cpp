@@ -1,5 +1,6 @@
 // Text editing at a caret: typed characters, Backspace and Delete, the arrows with the column Up and
-// Down share across edits, the caret's place and height, and its blink on the root window's timer.
+// Down share across edits, Home and End, a selection the first key replaces or drops, the caret put by a
+// click where the owner asks for it, the caret's place and height, and its blink on the root window's timer.
 #include "gui/IMTextEdit.h"
 
 #include "graphics/IMResourceManager.h"

@@ -1,5 +1,6 @@
-// A text label that takes typed characters: it keeps a caret position, edits its glyphs from the keys
-// that reach it along the focus chain and shows a blinking one-pixel caret while it has the focus.
+// A text label that takes typed characters: it keeps a caret position and an optional selection, edits its
+// glyphs from the keys that reach it along the focus chain and shows a blinking one-pixel caret while it has
+// the focus.
 #pragma once
 
 #include "gui/IMStaticPictureBase.h"

@@ -1,8 +1,10 @@
 // The file list as an unsteady child handles it, through real pointer and key events: a double click or a
 // drag on a selected name never turns into a rename, a press with no move before it reaches what now lies
 // under the pointer, dropped items settle in free cells of the grid, the rename field stays in the pane and
-// on its item however the text comes, keys typed into it are its own, and a drag shows its target folder;
-// and the first task solved that way, with double clicks on selected folders, drags by the name and loose drops.
+// on its item however the text comes, opens with the name selected for the first letter to replace and keeps
+// its frame and caret when emptied, keys typed into it are its own, a drag shows its target folder and a drop
+// on a folder that is itself selected moves the others into it; and the first task solved that way, with
+// double clicks on selected folders, drags by the name and loose drops.
 #include "support/ExercisePlay.h"
 #include "support/ExplorerOnDrive.h"
 #include "vfs/SafeXmlParser.h"

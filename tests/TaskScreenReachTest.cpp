@@ -1,7 +1,8 @@
 // Everything on a task screen within the child's reach, through real pointer and key events: pop-up menus
 // open wholly inside the window and above the task's note, the note shows its whole text and its side
-// button tells the truth about it, the keyboard reaches the screen below a closed exit menu and the list's
-// hot keys work after a click in the folder tree, and a wrong "done" shows where to look, not only sounds.
+// button tells the truth about it, the keyboard reaches the screen below a closed exit menu, the list's hot
+// keys work after a click in the folder tree, a menu command or Enter in the address field, an open menu has
+// the keys to itself, closes on Esc and opens with no old row lit, and a wrong "done" shows where to look.
 #include "exercise/ExampleHint.h"
 #include "support/ExercisePlay.h"
 #include "support/LayoutCheck.h"

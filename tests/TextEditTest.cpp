@@ -1,6 +1,7 @@
 // Edit fields driven by real keys and clicks: the caret's place and height, sideways scrolling past
 // the frame's edge, Backspace and Delete at the ends, Up and Down over wrapped lines with the column
-// all edits share, Cyrillic typing, the blink on the manual clock, focus, and the caret on screen.
+// all edits share, Cyrillic typing, the blink on the manual clock, focus, the caret on screen, and a selection
+// that the first key or click replaces, erases or drops.
 #include "gui/IMEditBar.h"
 #include "gui/IMTextEdit.h"
 #include "support/HeadlessProgram.h"

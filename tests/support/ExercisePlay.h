@@ -111,7 +111,8 @@ protected:
             EXPECT_GE(Index(name), 0) << "pasted here";
         Up();
     }
-    // Opens the folder and renames its files one by one with F2 to 001.ext, 002.ext, …
+    // Opens the folder and renames its files one by one with F2 to 001.ext, 002.ext, … (each file already has
+    // the folder's extension)
     void NumberFiles(const std::wstring& folder, const std::string& extension)
     {
         Open(folder);
@@ -123,8 +124,12 @@ protected:
             Press(VK_F2);
             ASSERT_NE(FileList()->renameField, nullptr);
             const std::string number = std::to_string(i + 1);
-            TypeName(std::string(3 - number.size(), '0') + number + "." + extension);
+            const std::string name = std::string(3 - number.size(), '0') + number;
+            // The name before the extension is offered selected: the number typed replaces it alone.
+            Type(name);
             Press(VK_RETURN);
+            const std::string renamed = name + "." + extension;
+            EXPECT_GE(Index(std::wstring(renamed.begin(), renamed.end())), 0) << renamed;
         }
         EXPECT_EQ(FileList()->entries.size(), files.size());
         Up();
