@@ -166,6 +166,11 @@ TEST_F(TaskScreenReach, ListHotKeysWorkAfterTheTreeAMenuCommandOrTheAddressField
              Click(POINT{(tree.left + tree.right) / 2, tree.bottom - 10});
              ASSERT_EQ(Explorer()->FocusChild(), Explorer()->treePane);
          }},
+        {"a click on the list's scroll bar",
+         [&] {
+             Click(Centre(Explorer()->scrollBar));
+             ASSERT_EQ(Explorer()->FocusChild(), Explorer()->scrollBar);
+         }},
         {"«Правка» → «Выделить все»",
          [&] {
              Click(Explorer()->editLabel);

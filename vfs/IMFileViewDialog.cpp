@@ -464,8 +464,9 @@ long IMFileViewDialog<XMLFileSystem>::OnPressOutside(const IMMouseEvent& e)
 
 long IMFileViewDialog<XMLFileSystem>::OnWindowKey(const IMKeyboardEvent& e)
 {
-    // The tree has no keys of its own: while it holds the focus, the list's hot keys still work.
-    if (FocusChild() == treePane && list)
+    // The tree and the scroll bar have no keys of their own: while one holds the focus, the list's hot keys
+    // still work.
+    if ((FocusChild() == treePane || FocusChild() == scrollBar) && list)
         list->OnKeyboard(e);
     return 0;
 }
