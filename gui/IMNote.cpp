@@ -46,6 +46,8 @@ IMNote::IMNote(IMDialogBase<IMEmptyView>* parent_) : IMDialogBase<IMEmptyView>(p
 
     hideButton->ConnectClick(boost::bind(&IMNote::ToggleCollapse, this));
     ConnectMouseButton(boost::bind(&IMNote::OnNoteMouse, this, _1));
+    // The note has no keys: a click on it (to move or fold it) leaves the keyboard where it was.
+    SetFocusable(false);
     if (parent)
         parent->ConnectMouseLeave(boost::bind(&IMNote::OnNoteMouse, this, _1));
 }

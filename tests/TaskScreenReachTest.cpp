@@ -191,6 +191,13 @@ TEST_F(TaskScreenReach, ListHotKeysWorkAfterTheTreeAMenuCommandOrTheAddressField
              Click(Explorer()->addressField);
              Press(VK_RETURN);
          }},
+        {"a click on the task's note",
+         [&] {
+             if (!Note() || Note()->IsHidden() || !Note()->expanded)
+                 Click(Button(L"113"));
+             ASSERT_NE(Note(), nullptr);
+             Click(Centre(Note()->body));
+         }},
     };
     const std::wstring tree = Tree();
     for (const Way& way : ways) {
@@ -206,6 +213,7 @@ TEST_F(TaskScreenReach, ListHotKeysWorkAfterTheTreeAMenuCommandOrTheAddressField
         EXPECT_TRUE(FileList()->clipboardNames.empty()) << way.what << ": Ctrl+V";
         EXPECT_EQ(Tree(), tree) << way.what;
     }
+    Click(Note()->hideButton);
 
     // Typing in the address field is not taken for the list's keys.
     Click(IconOf(L"Лето.jpg"));
