@@ -1,6 +1,7 @@
 // What a child takes in at a glance: the key legend of the start screen reads in one row with nothing under
 // another key's picture, each task screen names its task, and the example window looks unlike the drive
-// being worked on and opens in front of it.
+// being worked on, opens in front of it, shows its editing buttons greyed and closes by its own box.
+#include "exercise/ExampleWindow.h"
 #include "exercise/ScreenText.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMNote.h"
@@ -162,4 +163,56 @@ TEST_F(ScreensAtAGlance, ExampleWindowHasItsCaptionAndTintAndOpensInFront)
     Click(Button(L"107"));
     Pass();
     EXPECT_GT(ChannelsApart(platform::headless::ReadFrame().At(inList.x, inList.y), workingWhite), 12);
+}
+
+TEST_F(ScreensAtAGlance, ExampleWindowGreysItsEditingButtonsAndClosesByItsOwnBox)
+{
+    Type("Маша");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    Click(Button(L"107"));
+    Pass();
+    auto* example = Find<ExampleWindow>([](ExampleWindow*) { return true; }, TaskScreen());
+    ASSERT_NE(example, nullptr) << "the example shows";
+    IMFileViewDialog<XMLFileSystem>* shown = example->Explorer();
+    const auto look = [](IMButton* b) {
+        const TextureEntry* e = g_engine->Entry(static_cast<unsigned>(b->GetTexture()));
+        return e ? e->name : std::wstring();
+    };
+    const std::pair<IMButton*, IMButton*> editing[] = {{shown->deleteButton, Explorer()->deleteButton},
+                                                       {shown->cutButton, Explorer()->cutButton},
+                                                       {shown->copyButton, Explorer()->copyButton},
+                                                       {shown->pasteButton, Explorer()->pasteButton}};
+    for (const auto& [greyed, live] : editing) {
+        const std::wstring name = look(live);
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_FALSE(greyed->IsEnabled());
+        EXPECT_TRUE(look(greyed).ends_with(L"_disabled")) << "drawn greyed";
+        EXPECT_TRUE(live->IsEnabled()) << "the working window's stay live";
+    }
+    // Browsing the example still works.
+    EXPECT_TRUE(shown->folderButton->IsEnabled());
+    DoubleClick(Centre(shown->list->entries.front()->icon));
+    EXPECT_TRUE(shown->upButton->IsEnabled());
+
+    // Its close box sits in the caption band, right of the caption, and is drawn there.
+    IMButton* close = example->CloseButton();
+    ASSERT_NE(close, nullptr);
+    const RECT box = OnScreen(close), band = OnScreen(example), caption = OnScreen(example->Caption());
+    EXPECT_GE(box.left, caption.right);
+    EXPECT_LE(box.right, band.right - 2);
+    EXPECT_GE(box.top, band.top);
+    EXPECT_LE(box.bottom, band.top + ExampleWindow::kCaptionHeight);
+    EXPECT_GT(InkIn(box), 10) << "its cross is drawn";
+    SaveFrame("example-close-box");
+    Click(close);
+    Pass();
+    EXPECT_TRUE(example->IsHidden()) << "the box closes the example";
+    EXPECT_FALSE(TaskScreen()->IsHidden());
+    Click(Button(L"107"));
+    Pass();
+    EXPECT_FALSE(example->IsHidden()) << "«Пример» shows it again";
+    Click(Button(L"107"));
+    Pass();
+    EXPECT_TRUE(example->IsHidden()) << "and hides it";
 }
