@@ -4,6 +4,7 @@
 
 #include "exercise/ExampleWindow.h"
 #include "exercise/ScreenText.h"
+#include "exercise/TaskCard.h"
 #include "exercise/ExampleHint.h"
 
 #include "graphics/IMResourceManager.h"
@@ -161,6 +162,8 @@ long App::BuildTaskScreen(Dialog* dialog, const std::wstring& taskTitle, const s
     noteButton->ConnectClick(boost::bind(&App::ToggleTaskNote, this, _1, note));
     // The side button tells what pressing it does, however the note last changed.
     note->ConnectToggled(boost::bind(&App::ShowNoteState, this, noteButton, note));
+    // Made last, so that it lies over everything the screen shows at its start.
+    new TaskCard(dialog, window, taskTitle);
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // being worked on, opens in front of it, shows its editing buttons greyed and closes by its own box.
 #include "exercise/ExampleWindow.h"
 #include "exercise/ScreenText.h"
+#include "exercise/TaskCard.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMNote.h"
 #include "gui/IMTextureView.h"
@@ -215,4 +216,51 @@ TEST_F(ScreensAtAGlance, ExampleWindowGreysItsEditingButtonsAndClosesByItsOwnBox
     Click(Button(L"107"));
     Pass();
     EXPECT_TRUE(example->IsHidden()) << "and hides it";
+}
+
+// A new task is announced by a large card over its screen, gone after two seconds or at the first click,
+// which still does its work on the screen under the card.
+TEST_F(ScreensAtAGlance, EachTaskOpensUnderALargeCardWithItsName)
+{
+    const auto card = [this] { return Find<TaskCard>([](TaskCard*) { return true; }, TaskScreen()); };
+    const auto expectCard = [&](int task) {
+        SCOPED_TRACE("task " + std::to_string(task));
+        TaskCard* shown = card();
+        ASSERT_NE(shown, nullptr) << "the card shows as the task begins";
+        const std::wstring title = L"Задание " + std::to_wstring(task);
+        auto* words = Find<ScreenText>([&](ScreenText* t) { return t->GetText() == title; }, shown);
+        ASSERT_NE(words, nullptr);
+        EXPECT_GE(words->GetFontSize(), 40) << "large";
+        EXPECT_TRUE(words->GetBold());
+        EXPECT_EQ(words->GetCharTextColour(0), kScreenTextColour);
+        const RECT r = OnScreen(shown), w = OnScreen(words);
+        EXPECT_LE(std::abs((r.left + r.right) / 2 - 400), 2) << "over the middle of the screen";
+        EXPECT_LE(std::abs((r.top + r.bottom) / 2 - 300), 2);
+        EXPECT_TRUE(w.left >= r.left && w.right <= r.right && w.top >= r.top && w.bottom <= r.bottom);
+        Pass();
+        EXPECT_GT(InkIn(w), 400) << "drawn over the screen";
+    };
+
+    Type("Маша");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    expectCard(1);
+    SaveFrame("task-card");
+    Wait(1800);
+    EXPECT_NE(card(), nullptr) << "shown for about two seconds";
+    Wait(400);
+    EXPECT_EQ(card(), nullptr) << "then the screen as it was";
+
+    ArrangeTheFirstTask();
+    DoneAndPraise("task-card-2-begins");
+    expectCard(2);
+    // The first click takes the card away and still selects the folder under it.
+    Click(IconOf(L"Насекомые"));
+    EXPECT_EQ(card(), nullptr);
+    Pass();
+    EXPECT_EQ(Selected(), (Names{L"Насекомые"})) << "the click went through to the folder";
+
+    TaskScreen()->Close();
+    Pass();
+    expectCard(3);
 }
