@@ -6,6 +6,7 @@
 #include "exercise/TaskCard.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMNote.h"
+#include "vfs/FileEntry.h"
 #include "gui/IMTextureView.h"
 #include "support/ExercisePlay.h"
 
@@ -263,4 +264,58 @@ TEST_F(ScreensAtAGlance, EachTaskOpensUnderALargeCardWithItsName)
     TaskScreen()->Close();
     Pass();
     expectCard(3);
+}
+
+// The task note opens where it hides none of the working window's files and folders, on the screen and
+// left of the side buttons; once the child has dragged it elsewhere, it opens there again.
+TEST_F(ScreensAtAGlance, TaskNoteOpensWhereItHidesNoItemOfTheWorkingWindow)
+{
+    const auto expectClear = [&](int task) -> IMNote* {
+        SCOPED_TRACE("task " + std::to_string(task));
+        Click(Button(L"113"));
+        Pass();
+        auto* note = Find<IMNote>([](IMNote*) { return true; }, TaskScreen());
+        EXPECT_NE(note, nullptr) << "the note shows";
+        if (!note)
+            return nullptr;
+        const RECT n = OnScreen(note);
+        EXPECT_GE(n.left, 0);
+        EXPECT_GE(n.top, 0);
+        EXPECT_LE(n.bottom, 600);
+        EXPECT_LE(n.right, OnScreen(Button(L"110")).left) << "left of the side buttons";
+        const auto body = note->body->GetSourceRect();
+        EXPECT_GE(n.bottom - n.top, body.bottom - body.top) << "the whole text shows";
+        for (const auto& entry : FileList()->entries) {
+            const RECT a = OnScreen(entry->icon), b = OnScreen(entry->label);
+            for (const RECT& part : {a, b}) {
+                const bool apart = n.right <= part.left || part.right <= n.left || n.bottom <= part.top ||
+                                   part.bottom <= n.top;
+                EXPECT_TRUE(apart) << "the note hides " << std::string(entry->label->GetText().begin(),
+                                                                       entry->label->GetText().end());
+            }
+        }
+        return note;
+    };
+
+    Type("Маша");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    expectClear(1);
+    SaveFrame("note-task-1");
+    TaskScreen()->Close();
+    Pass();
+    IMNote* note = expectClear(2);
+    ASSERT_NE(note, nullptr);
+    SaveFrame("note-task-2");
+
+    // Dragged by its title to where the child wants it, hidden and shown again: it stays there.
+    const RECT before = OnScreen(note);
+    Drag(POINT{before.left + 30, before.top + 6}, POINT{before.left + 30 + 40, before.top + 6 + 30});
+    const RECT moved = OnScreen(note);
+    ASSERT_EQ(moved.left, before.left + 40);
+    Click(Button(L"110"));
+    Click(Button(L"113"));
+    Pass();
+    EXPECT_EQ(OnScreen(note).left, moved.left);
+    EXPECT_EQ(OnScreen(note).top, moved.top);
 }
