@@ -4,7 +4,9 @@
 
 #include "exercise/ExampleWindow.h"
 #include "exercise/ScreenText.h"
+#include "exercise/TaskCard.h"
 #include "exercise/ExampleHint.h"
+#include "exercise/NotePlacer.h"
 
 #include "graphics/IMResourceManager.h"
 #include "gui/IMButtonBase.h"
@@ -159,8 +161,13 @@ long App::BuildTaskScreen(Dialog* dialog, const std::wstring& taskTitle, const s
     done->ConnectClick(boost::bind(&App::CheckTaskShowingWhere, this, current, expected, hint));
     IMButton* noteButton = dialog->CreateButton(kButtonsLeft, 365, L"113", L"113", L"114", L"115");
     noteButton->ConnectClick(boost::bind(&App::ToggleTaskNote, this, _1, note));
+    // The note opens where it hides none of the child's files and folders, when the screen has such room.
+    auto* placer = new NotePlacer(dialog, note, explorer, kButtonsLeft - 10);
+    noteButton->ConnectClick(boost::bind(&NotePlacer::AfterToggle, placer));
     // The side button tells what pressing it does, however the note last changed.
     note->ConnectToggled(boost::bind(&App::ShowNoteState, this, noteButton, note));
+    // Made last, so that it lies over everything the screen shows at its start.
+    new TaskCard(dialog, window, taskTitle);
     return 0;
 }
 

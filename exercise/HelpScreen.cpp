@@ -1,8 +1,10 @@
-// The help that follows the instruction video: a spoken explanation over a keyboard and a mouse, with the
-// space bar blinking until Space ends it.
+// The help that follows the instruction video: a spoken explanation over a keyboard and a mouse on the
+// screens' own background, the space bar blinking beside the written words that say to press it, until
+// Space, or a click on the pictured space bar, ends it.
 #include "exercise/IMApp.h"
 
 #include "exercise/App.h"
+#include "exercise/ScreenText.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMBuiltInTexture.h"
 #include "gui/IMRootControl.h"
@@ -19,12 +21,32 @@ namespace {
 
 constexpr int kPictureLayer = 1000;
 constexpr int kBlinkMs = 500;
+// Where the yellow bar lies over the keyboard's space key; a click a little outside it still counts, for
+// an unsteady hand.
+constexpr RECT kSpaceBar{237, 502, 237 + 112, 502 + 14};
+constexpr int kSpaceBarSlack = 4;
+// The written words stand just under the keyboard's drawing (its picture is clear below row 187), below
+// its space bar.
+constexpr int kHelpLineTop = 544;
 
 // The blink timer each open help runs now, so that closing the help takes its timer along.
 std::map<IMDialogBase<IMEmptyView>*, int>& BlinkTimers()
 {
     static std::map<IMDialogBase<IMEmptyView>*, int> timers;
     return timers;
+}
+
+// A release of the first button on the pictured space bar counts as Space. The help's dialog covers the
+// whole window from its corner, so the event's position is the picture's too.
+long SpaceBarClicked(const IMMouseEvent& e, IMDialogBase<IMEmptyView>* dialog, bool* flag)
+{
+    if (static_cast<UINT>(e.type) != WM_LBUTTONUP)
+        return 0;
+    if (e.x < kSpaceBar.left - kSpaceBarSlack || e.x >= kSpaceBar.right + kSpaceBarSlack ||
+        e.y < kSpaceBar.top - kSpaceBarSlack || e.y >= kSpaceBar.bottom + kSpaceBarSlack)
+        return 0;
+    static const IMKeyboardEvent space(nullptr, WM_KEYDOWN, VK_SPACE, 0);
+    return CloseOnSpace(space, dialog, flag);
 }
 
 long StopBlinking(IMDialogBase<IMEmptyView>* owner)
@@ -59,12 +81,22 @@ long IMApp<App>::ShowHelp(Dialog* dialog, bool withNarration, bool withPictures)
         dialog->Close();
         return 0;
     }
+    // The video's last picture is no part of the help: the help stands on the screens' own background, and
+    // says in words what the blinking bar asks for, for a child who cannot hear the narration.
+    const int width = dialog->Width();
+    // On the video's layer, made after it, so drawn over it; the texts over the background likewise.
+    dialog->CreatePicture(0, 0, L"DefaultBackGround")->Resize(width, dialog->Height());
+    CentreText(AddText(dialog, CategoryCaption(), 14), width, 10);
+    CentreText(AddText(dialog, CourseTitle(), 18, true), width, 35);
     IMStaticPictureBase<IMTextureView>* space = nullptr;
     for (const auto& [name, x, y] : {std::tuple{L"KEYBOARDPIC", 107, 347}, std::tuple{L"MOUSE", 500, 209},
                                      std::tuple{L"KEYSPACE", 237, 502}}) {
         const IMBuiltInTexture registration(name);
         space = dialog->CreatePicture(x, y, name, kPictureLayer, 0xFFFFFFFF);
     }
+    ScreenText* line = AddText(dialog, L"Нажми пробел, чтобы начать", 18, true);
+    line->MoveTo((kSpaceBar.left + kSpaceBar.right) / 2 - line->Width() / 2, kHelpLineTop);
+    dialog->ConnectMouseButton(boost::bind(&SpaceBarClicked, _1, dialog, &instructionShowing));
     const int id = window->AddTimer(kBlinkMs);
     window->ConnectTimer(id, boost::bind(&BlinkStep, id, space, dialog));
     BlinkTimers()[dialog] = id;

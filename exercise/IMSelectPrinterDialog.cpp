@@ -33,20 +33,12 @@ std::wstring Wide(const std::string& utf8)
     return out;
 }
 
-// The Russian words for a problem, with the service's own reason after them where it gave one.
-std::wstring Said(const platform::PrintProblem& problem)
+bool HasCyrillic(const std::wstring& text)
 {
-    std::wstring text;
-    switch (problem.failure) {
-    case platform::PrintFailure::NoServer: text = L"Служба печати не отвечает"; break;
-    case platform::PrintFailure::UnknownPrinter: text = L"Принтер не найден"; break;
-    case platform::PrintFailure::NotAccepting: text = L"Принтер не принимает задания"; break;
-    case platform::PrintFailure::JobFailed:
-    case platform::PrintFailure::None: text = L"Отчёт не напечатан"; break;
-    }
-    if (!problem.reason.empty())
-        text += L": " + Wide(problem.reason);
-    return text + L".";
+    for (const wchar_t c : text)
+        if (c >= 0x0400 && c <= 0x04FF)
+            return true;
+    return false;
 }
 
 }
@@ -83,6 +75,27 @@ IMSelectPrinterDialog::IMSelectPrinterDialog(IMDialogBase<IMEmptyView>* parent_)
 }
 
 IMSelectPrinterDialog::~IMSelectPrinterDialog() = default;
+
+std::wstring IMSelectPrinterDialog::Said(const platform::PrintProblem& problem)
+{
+    // The service's own reason is English and went to the trace; only a printer's state message that its
+    // administrator wrote in Russian ("Нет бумаги") is worth repeating to the teacher.
+    switch (problem.failure) {
+    case platform::PrintFailure::NoServer: return L"Служба печати не отвечает.";
+    case platform::PrintFailure::ServerDown: return L"Служба печати недоступна: её компьютер выключен или служба не запущена.";
+    case platform::PrintFailure::ServerRefused: return L"Служба печати на компьютере не запущена.";
+    case platform::PrintFailure::UnknownPrinter: return L"Принтер не найден.";
+    case platform::PrintFailure::NotAuthorised: return L"Нет разрешения печатать на этом принтере.";
+    case platform::PrintFailure::NotAccepting: {
+        const std::wstring message = Wide(problem.reason);
+        return HasCyrillic(message) ? L"Принтер не принимает задания: " + message + L"."
+                                    : L"Принтер не принимает задания.";
+    }
+    case platform::PrintFailure::JobFailed:
+    case platform::PrintFailure::None: break;
+    }
+    return L"Отчёт не напечатан.";
+}
 
 HDC IMSelectPrinterDialog::CreatePrinterDC() const
 {

@@ -7,6 +7,7 @@
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
 #include "platform/Gdi.h"
+#include "platform/Spooler.h"
 
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     // Tells the outcome of printing on the selected printer: that it was sent, or why not, from the print
     // service's last problem.
     void ShowOutcome(bool printed);
+    // What the panel says of a print service's problem: a Russian sentence of its own for each kind.
+    static std::wstring Said(const platform::PrintProblem& problem);
 
     // The print button; its opener connects what it does. Greyed while there is no printer to print on.
     IMButton* submitButton = nullptr;

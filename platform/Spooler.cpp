@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,10 +21,22 @@ namespace {
 
 thread_local PrintProblem lastProblem;
 
-void Fails(PrintFailure failure, const std::string& reason)
+// Every failure goes to the trace with the service's own words; the screen says it from `failure` alone.
+void Fails(PrintFailure failure, const std::string& reason, const std::string& what)
 {
+    TracePrinting(what + ": " + reason);
     lastProblem.failure = failure;
     lastProblem.reason = reason;
+}
+
+// The library keeps the system's words for a failed connection (strerror), and errno no longer holds their
+// number once it has closed its sockets: the number whose words these are, 0 for none of the usual ones.
+int ErrorNumberOf(const std::string& words)
+{
+    for (const int error : {EHOSTDOWN, EHOSTUNREACH, ENETUNREACH, ENETDOWN, ETIMEDOUT, ECONNREFUSED})
+        if (words == std::strerror(error))
+            return error;
+    return 0;
 }
 
 using Connection = std::unique_ptr<http_t, decltype(&httpClose)>;
@@ -33,9 +47,11 @@ Connection Connect()
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
     if (!http) {
         const std::string reason = cupsLastErrorString() ? cupsLastErrorString() : "unknown error";
-        TracePrinting(std::string("cannot reach the print server ") + cupsServer() + ":" + std::to_string(ippPort()) +
-                      ": " + reason);
-        Fails(PrintFailure::NoServer, reason);
+        PrintFailure failure = ConnectFailure(errno);
+        if (failure == PrintFailure::NoServer)
+            failure = ConnectFailure(ErrorNumberOf(reason));
+        Fails(failure, reason,
+              std::string("cannot reach the print server ") + cupsServer() + ":" + std::to_string(ippPort()));
     }
     return Connection(http, &httpClose);
 }
@@ -120,6 +136,33 @@ double PointsFromHundredthsOfMm(int value) { return value * 72.0 / 2540.0; }
 
 }
 
+PrintFailure ConnectFailure(int error)
+{
+    switch (error) {
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case ENETDOWN:
+    case ETIMEDOUT: return PrintFailure::ServerDown;
+    case ECONNREFUSED: return PrintFailure::ServerRefused;
+    default: return PrintFailure::NoServer;
+    }
+}
+
+PrintFailure StatusFailure(int ippStatus, PrintFailure otherwise)
+{
+    switch (static_cast<ipp_status_t>(ippStatus)) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return PrintFailure::NotAccepting;
+    case IPP_STATUS_ERROR_NOT_FOUND: return PrintFailure::UnknownPrinter;
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED: return PrintFailure::NotAuthorised;
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return PrintFailure::NoServer;
+    default: return otherwise;
+    }
+}
+
 const PrintProblem& LastPrintProblem() { return lastProblem; }
 
 void ClearPrintProblem() { lastProblem = PrintProblem(); }
@@ -171,10 +214,8 @@ std::vector<std::wstring> LocalPrinterNames()
         if (!dest.instance)
             names.push_back(WideFromUtf8(dest.name));
     }
-    if (names.empty() && cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
-        TracePrinting("cannot list the printers: " + LastError());
-        Fails(PrintFailure::NoServer, LastError());
-    }
+    if (names.empty() && cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)
+        Fails(StatusFailure(cupsLastError(), PrintFailure::NoServer), LastError(), "cannot list the printers");
     return names;
 }
 
@@ -196,7 +237,7 @@ std::optional<PaperSize> PrinterPaper(std::wstring_view printer)
     const DestList dests(http.get());
     cups_dest_t* dest = dests.Find(Utf8FromWide(printer));
     if (!dest) {
-        Fails(PrintFailure::UnknownPrinter, LastError());
+        Fails(PrintFailure::UnknownPrinter, LastError(), "no printer " + Utf8FromWide(printer));
         return std::nullopt;
     }
     std::unique_ptr<cups_dinfo_t, decltype(&cupsFreeDestInfo)> info(cupsCopyDestInfo(http.get(), dest),
@@ -244,15 +285,9 @@ int CreatePrintJob(std::wstring_view printer, std::wstring_view title, const std
     if (job <= 0) {
         const ipp_status_t status = cupsLastError();
         const std::string error = LastError();
-        TracePrinting("printer " + name + " refuses a new job: " + error);
-        if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS) {
-            const std::string message = StateMessage(http.get(), name);
-            Fails(PrintFailure::NotAccepting, message.empty() ? error : message);
-        } else if (status == IPP_STATUS_ERROR_NOT_FOUND) {
-            Fails(PrintFailure::UnknownPrinter, error);
-        } else {
-            Fails(PrintFailure::JobFailed, error);
-        }
+        const std::string message = status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? StateMessage(http.get(), name) : "";
+        Fails(StatusFailure(status, PrintFailure::JobFailed), message.empty() ? error : message,
+              "printer " + name + " refuses a new job");
     }
     return std::max(job, 0);
 }
@@ -267,8 +302,7 @@ bool SendPrintDocument(std::wstring_view printer, int job, std::wstring_view doc
     const std::string where = "job " + std::to_string(job) + " on " + name;
     if (cupsStartDocument(http.get(), name.c_str(), job, Utf8FromWide(documentName).c_str(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE) {
-        TracePrinting(where + " takes no document: " + LastError());
-        Fails(PrintFailure::JobFailed, LastError());
+        Fails(StatusFailure(cupsLastError(), PrintFailure::JobFailed), LastError(), where + " takes no document");
         return false;
     }
     constexpr std::size_t kChunk = 65536;
@@ -281,8 +315,8 @@ bool SendPrintDocument(std::wstring_view printer, int job, std::wstring_view doc
     // The request is finished even after a failed write, so the server ends it and says why.
     const ipp_status_t status = cupsFinishDocument(http.get(), name.c_str());
     if (!written || status > IPP_STATUS_OK_CONFLICTING) {
-        TracePrinting(where + " did not take the document: " + LastError());
-        Fails(PrintFailure::JobFailed, written ? LastError() : "the document could not be sent: " + LastError());
+        Fails(StatusFailure(status, PrintFailure::JobFailed),
+              written ? LastError() : "the document could not be sent: " + LastError(), where + " did not take the document");
         return false;
     }
     return true;

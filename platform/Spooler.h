@@ -27,16 +27,24 @@ struct PaperSize {
 // Why the last print server call of this thread failed, for the person at the printer.
 enum class PrintFailure {
     None,
-    NoServer,        // the print service cannot be reached
+    NoServer,        // the print service cannot be reached, for no reason more particular below
+    ServerDown,      // the computer of the print service is off or out of the network's reach
+    ServerRefused,   // that computer answers, but no print service listens there
     UnknownPrinter,  // the service knows no printer by that name
+    NotAuthorised,   // the service does not let this user print there, or asks for a password
     NotAccepting,    // the printer refuses new jobs
     JobFailed,       // the job or its document was not taken
 };
 struct PrintProblem {
     PrintFailure failure = PrintFailure::None;
-    // The service's own words: the printer's state message where it gives one, else its error text.
+    // The service's own words (its English error text, or the printer's state message where it gives one),
+    // for the trace; what a person reads is made from `failure`.
     std::string reason;
 };
+// The failure a refused connection to the print service means, by the system's error number (errno).
+PrintFailure ConnectFailure(int error);
+// The failure the print service's answer `ippStatus` means, `otherwise` for one without a meaning of its own.
+PrintFailure StatusFailure(int ippStatus, PrintFailure otherwise);
 // The problem of the last failed call since ClearPrintProblem; failure None when there was none.
 const PrintProblem& LastPrintProblem();
 void ClearPrintProblem();

@@ -1,6 +1,7 @@
 // The exercise's screen sequence and hot keys, played through real keys and clicks: start screen to the
 // first task, the instruction on F1, the exit menu, the credits panel, the results screen, and the rows
 // the statistics hand to the workbook.
+#include "exercise/TaskCard.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMNote.h"
 #include "gui/IMScroll.h"
@@ -134,6 +135,7 @@ TEST_F(ExerciseSequence, HelpFollowsTheVideoAndSpaceEndsIt)
     EXPECT_NE(TaskScreen(), nullptr);
     EXPECT_FALSE(app->instructionShowing);
     Wait(1200);   // no blink changes anything any more
+    Wait(TaskCard::kShownMs);   // and the task's card has gone with its timer
 
     // An instruction opened by F1 in the task takes its blink timer along when a key closes it.
     const std::size_t timers = window->TimerCount();

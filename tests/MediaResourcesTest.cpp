@@ -233,6 +233,60 @@ TEST(BuiltInMedia, InstructionVideoLastsAsLongAsItsNarration)
     EXPECT_NEAR(videoSeconds, narration->seconds, 1.0);
 }
 
+// Every praise animation draws all its shapes inside its picture, clear of the faded band along the edges:
+// every decoded frame is the cloud's white there, luma as at the corner and no colour, give or take the few
+// levels the decoder's smoothing of block edges carries over from a shape just inside. A shape crossing an
+// edge would be cut, or shown half faded, along a straight line.
+class PraiseVideo : public ::testing::TestWithParam<const wchar_t*> {};
+
+TEST_P(PraiseVideo, EveryFrameIsTheCloudsWhiteAlongItsEdges)
+{
+    const auto data = platform::FindEmbeddedResource(GetParam());
+    ASSERT_FALSE(data.empty());
+    // The faded band is 32 shown pixels wide; the frame is shown squeezed from 240 rows to 200.
+    constexpr unsigned kBandX = 32, kBandY = 39;
+    int frames = 0;
+    int worst[3] = {0, 0, 0};
+    std::string where[3];
+    const TheoraPackets read = ReadTheoraPackets(data, [&](th_dec_ctx* decoder, ogg_packet& packet) {
+        if (th_decode_packetin(decoder, &packet, nullptr) < 0)
+            return false;
+        th_ycbcr_buffer planes;
+        th_decode_ycbcr_out(decoder, planes);
+        const auto at = [&](int plane, unsigned x, unsigned y) {
+            return int(planes[plane].data[static_cast<std::ptrdiff_t>(y) * planes[plane].stride + x]);
+        };
+        const int white = at(0, 0, 0);
+        for (int plane = 0; plane < 3; ++plane) {
+            const unsigned shift = plane == 0 ? 0 : 1;   // 4:2:0 colour planes are half the size each way
+            const unsigned w = 320 >> shift, h = 240 >> shift, bx = kBandX >> shift, by = kBandY >> shift;
+            for (unsigned y = 0; y < h; ++y)
+                for (unsigned x = 0; x < w; ++x) {
+                    if (x >= bx && x < w - bx && y >= by && y < h - by)
+                        continue;
+                    const int apart = std::abs(at(plane, x, y) - (plane == 0 ? white : 128));
+                    if (apart > worst[plane]) {
+                        worst[plane] = apart;
+                        where[plane] = std::to_string(x << shift) + "," + std::to_string(y << shift) + " of frame " +
+                                       std::to_string(frames);
+                    }
+                }
+        }
+        ++frames;
+        return true;
+    });
+    ASSERT_TRUE(read.headersDecoded);
+    EXPECT_GT(frames, 24);
+    EXPECT_LE(worst[0], 4) << "a shape reaches into the edge band: luma " << worst[0] << " off white at " << where[0];
+    for (int plane : {1, 2})
+        EXPECT_LE(worst[plane], 8) << "a shape's colour reaches into the edge band: " << worst[plane] << " off at "
+                                   << where[plane];
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PraiseVideo,
+                         ::testing::Values(L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video",
+                                           L"ura_video"),
+                         [](const auto& p) { return Narrow(p.param); });
 INSTANTIATE_TEST_SUITE_P(All, BuiltInSound, ::testing::ValuesIn(kSounds),
                          [](const auto& p) { return Narrow(p.param.name); });
 INSTANTIATE_TEST_SUITE_P(All, BuiltInVideo, ::testing::ValuesIn(kVideos),

@@ -84,6 +84,10 @@ TEST_F(Praise, AnimationEdgesMeltIntoTheCloud)
             if (!animation || !animation->IsRunning())
                 break;
             Wait(80);
+            // The frame after the animation's end shows the next screen, which is no animation's edge.
+            animation = Find<IMAnimationBase<IMTheoraView>>([](IMAnimationBase<IMTheoraView>*) { return true; });
+            if (!animation || !animation->IsRunning())
+                break;
             ++frames;
             const auto frame = platform::headless::ReadFrame();
             // The picture's edge pixel beside the cloud's pixel two steps further out.

@@ -1,7 +1,8 @@
 // The results screen's two panels, through the whole program: save-as starts on the workbook's own path,
 // writes the whole workbook where it is told and says where it went or why not; the printer panel lists the
 // server's printers with the default selected, takes another choice by the mouse, prints the student's
-// report on it and says so, and says in Russian, with the print service's reason, why it could not.
+// report on it and says so, and says in Russian why it could not, the service's own English words going to
+// standard error only.
 #include "exercise/AtomicFile.h"
 #include "exercise/IMSaveAsDialog.h"
 #include "exercise/IMSelectPrinterDialog.h"
@@ -12,12 +13,21 @@
 #include "support/Printouts.h"
 #include "support/WorkbookFiles.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <set>
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // Passes PDF on, so that the printed Cyrillic can be read back.
 constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
+
+bool HasLatin(const std::wstring& text)
+{
+    return std::any_of(text.begin(), text.end(), [](wchar_t c) { return (c | 0x20) >= L'a' && (c | 0x20) <= L'z'; });
+}
 
 class ResultsPanels : public ExerciseProgram {
 protected:
@@ -166,13 +176,16 @@ TEST_F(ResultsPanels, PrinterPanelSaysWhyNothingWasPrinted)
         ToResultsClosingTheTasks("Петя");
         testing::internal::CaptureStderr();
         Click(Button(L"PrintButton"));
-        testing::internal::GetCapturedStderr();
+        const std::string trace = testing::internal::GetCapturedStderr();
         IMSelectPrinterDialog* panel = Open<IMSelectPrinterDialog>();
         platform::UsePrintServer("");
         ASSERT_NE(panel, nullptr);
-        EXPECT_TRUE(panel->status->GetText().starts_with(L"Служба печати не отвечает: ")) << testing::PrintToString(Texts(panel));
-        EXPECT_GT(panel->status->GetText().size(), std::wstring(L"Служба печати не отвечает: ").size() + 2)
-            << "with the reason";
+        // Nothing listens on the port; the client library tells that as a host that is down.
+        EXPECT_EQ(panel->status->GetText(), L"Служба печати недоступна: её компьютер выключен или служба не запущена.")
+            << testing::PrintToString(Texts(panel));
+        EXPECT_NE(trace.find("127.0.0.1:1: Host is down"), std::string::npos)
+            << "the administrator reads the service's own words: " << trace;
+        EXPECT_FALSE(HasLatin(panel->status->GetText()));
         EXPECT_FALSE(panel->submitButton->IsEnabled());
         Passes(2);
         SaveFrame("results-printers-no-service");
@@ -220,6 +233,52 @@ TEST_F(ResultsPanels, PrinterPanelSaysWhyNothingWasPrinted)
         Click(panel->submitButton);
         Pass();
         testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(panel->status->GetText().starts_with(L"Принтер не найден")) << testing::PrintToString(Texts(panel));
+        EXPECT_EQ(panel->status->GetText(), L"Принтер не найден.") << testing::PrintToString(Texts(panel));
     }
+}
+
+// Every cause the print service gives has a Russian sentence of its own, with no English in it; a printer's
+// state message is repeated only when a person wrote it in Russian.
+TEST(PrinterPanelWords, EachCauseOfTheServiceIsSaidInItsOwnRussianSentence)
+{
+    using platform::PrintFailure;
+    const struct {
+        PrintFailure failure;
+        std::string reason;
+        std::wstring said;
+    } cases[] = {
+        {PrintFailure::NoServer, "Service Unavailable", L"Служба печати не отвечает."},
+        {PrintFailure::ServerDown, "Host is down", L"Служба печати недоступна: её компьютер выключен или служба не запущена."},
+        {PrintFailure::ServerRefused, "Connection refused", L"Служба печати на компьютере не запущена."},
+        {PrintFailure::UnknownPrinter, "The printer or class does not exist.", L"Принтер не найден."},
+        {PrintFailure::NotAuthorised, "Forbidden", L"Нет разрешения печатать на этом принтере."},
+        {PrintFailure::NotAccepting, "Rejecting Jobs", L"Принтер не принимает задания."},
+        {PrintFailure::NotAccepting, "Нет бумаги", L"Принтер не принимает задания: Нет бумаги."},
+        {PrintFailure::JobFailed, "Internal Server Error", L"Отчёт не напечатан."},
+    };
+    std::set<std::wstring> sentences;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const std::wstring said = IMSelectPrinterDialog::Said(platform::PrintProblem{c.failure, c.reason});
+        EXPECT_EQ(said, c.said);
+        EXPECT_FALSE(HasLatin(said));
+        sentences.insert(said);
+    }
+    EXPECT_EQ(sentences.size(), std::size(cases));
+
+    // The system's error numbers and the service's answers behind them.
+    for (const auto& [error, failure] : {std::pair{EHOSTDOWN, PrintFailure::ServerDown},
+                                         std::pair{EHOSTUNREACH, PrintFailure::ServerDown},
+                                         std::pair{ETIMEDOUT, PrintFailure::ServerDown},
+                                         std::pair{ECONNREFUSED, PrintFailure::ServerRefused},
+                                         std::pair{0, PrintFailure::NoServer}})
+        EXPECT_EQ(platform::ConnectFailure(error), failure) << error;
+    for (const auto& [status, failure] : {std::pair{0x0401, PrintFailure::NotAuthorised},    // forbidden
+                                          std::pair{0x0402, PrintFailure::NotAuthorised},    // not authenticated
+                                          std::pair{0x0403, PrintFailure::NotAuthorised},    // not authorised
+                                          std::pair{0x0406, PrintFailure::UnknownPrinter},   // not found
+                                          std::pair{0x0506, PrintFailure::NotAccepting},     // not accepting jobs
+                                          std::pair{0x0502, PrintFailure::NoServer},         // service unavailable
+                                          std::pair{0x0500, PrintFailure::JobFailed}})       // internal error
+        EXPECT_EQ(platform::StatusFailure(status, PrintFailure::JobFailed), failure) << std::hex << status;
 }

@@ -1,9 +1,12 @@
 // What a child takes in at a glance: the key legend of the start screen reads in one row with nothing under
 // another key's picture, each task screen names its task, and the example window looks unlike the drive
-// being worked on and opens in front of it.
+// being worked on, opens in front of it, shows its editing buttons greyed and closes by its own box.
+#include "exercise/ExampleWindow.h"
 #include "exercise/ScreenText.h"
+#include "exercise/TaskCard.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMNote.h"
+#include "vfs/FileEntry.h"
 #include "gui/IMTextureView.h"
 #include "support/ExercisePlay.h"
 
@@ -162,4 +165,157 @@ TEST_F(ScreensAtAGlance, ExampleWindowHasItsCaptionAndTintAndOpensInFront)
     Click(Button(L"107"));
     Pass();
     EXPECT_GT(ChannelsApart(platform::headless::ReadFrame().At(inList.x, inList.y), workingWhite), 12);
+}
+
+TEST_F(ScreensAtAGlance, ExampleWindowGreysItsEditingButtonsAndClosesByItsOwnBox)
+{
+    Type("Маша");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    Click(Button(L"107"));
+    Pass();
+    auto* example = Find<ExampleWindow>([](ExampleWindow*) { return true; }, TaskScreen());
+    ASSERT_NE(example, nullptr) << "the example shows";
+    IMFileViewDialog<XMLFileSystem>* shown = example->Explorer();
+    const auto look = [](IMButton* b) {
+        const TextureEntry* e = g_engine->Entry(static_cast<unsigned>(b->GetTexture()));
+        return e ? e->name : std::wstring();
+    };
+    const std::pair<IMButton*, IMButton*> editing[] = {{shown->deleteButton, Explorer()->deleteButton},
+                                                       {shown->cutButton, Explorer()->cutButton},
+                                                       {shown->copyButton, Explorer()->copyButton},
+                                                       {shown->pasteButton, Explorer()->pasteButton}};
+    for (const auto& [greyed, live] : editing) {
+        const std::wstring name = look(live);
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        EXPECT_FALSE(greyed->IsEnabled());
+        EXPECT_TRUE(look(greyed).ends_with(L"_disabled")) << "drawn greyed";
+        EXPECT_TRUE(live->IsEnabled()) << "the working window's stay live";
+    }
+    // Browsing the example still works.
+    EXPECT_TRUE(shown->folderButton->IsEnabled());
+    DoubleClick(Centre(shown->list->entries.front()->icon));
+    EXPECT_TRUE(shown->upButton->IsEnabled());
+
+    // Its close box sits in the caption band, right of the caption, and is drawn there.
+    IMButton* close = example->CloseButton();
+    ASSERT_NE(close, nullptr);
+    const RECT box = OnScreen(close), band = OnScreen(example), caption = OnScreen(example->Caption());
+    EXPECT_GE(box.left, caption.right);
+    EXPECT_LE(box.right, band.right - 2);
+    EXPECT_GE(box.top, band.top);
+    EXPECT_LE(box.bottom, band.top + ExampleWindow::kCaptionHeight);
+    EXPECT_GT(InkIn(box), 10) << "its cross is drawn";
+    SaveFrame("example-close-box");
+    Click(close);
+    Pass();
+    EXPECT_TRUE(example->IsHidden()) << "the box closes the example";
+    EXPECT_FALSE(TaskScreen()->IsHidden());
+    Click(Button(L"107"));
+    Pass();
+    EXPECT_FALSE(example->IsHidden()) << "«Пример» shows it again";
+    Click(Button(L"107"));
+    Pass();
+    EXPECT_TRUE(example->IsHidden()) << "and hides it";
+}
+
+// A new task is announced by a large card over its screen, gone after two seconds or at the first click,
+// which still does its work on the screen under the card.
+TEST_F(ScreensAtAGlance, EachTaskOpensUnderALargeCardWithItsName)
+{
+    const auto card = [this] { return Find<TaskCard>([](TaskCard*) { return true; }, TaskScreen()); };
+    const auto expectCard = [&](int task) {
+        SCOPED_TRACE("task " + std::to_string(task));
+        TaskCard* shown = card();
+        ASSERT_NE(shown, nullptr) << "the card shows as the task begins";
+        const std::wstring title = L"Задание " + std::to_wstring(task);
+        auto* words = Find<ScreenText>([&](ScreenText* t) { return t->GetText() == title; }, shown);
+        ASSERT_NE(words, nullptr);
+        EXPECT_GE(words->GetFontSize(), 40) << "large";
+        EXPECT_TRUE(words->GetBold());
+        EXPECT_EQ(words->GetCharTextColour(0), kScreenTextColour);
+        const RECT r = OnScreen(shown), w = OnScreen(words);
+        EXPECT_LE(std::abs((r.left + r.right) / 2 - 400), 2) << "over the middle of the screen";
+        EXPECT_LE(std::abs((r.top + r.bottom) / 2 - 300), 2);
+        EXPECT_TRUE(w.left >= r.left && w.right <= r.right && w.top >= r.top && w.bottom <= r.bottom);
+        Pass();
+        EXPECT_GT(InkIn(w), 400) << "drawn over the screen";
+    };
+
+    Type("Маша");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    expectCard(1);
+    SaveFrame("task-card");
+    Wait(1800);
+    EXPECT_NE(card(), nullptr) << "shown for about two seconds";
+    Wait(400);
+    EXPECT_EQ(card(), nullptr) << "then the screen as it was";
+
+    ArrangeTheFirstTask();
+    DoneAndPraise("task-card-2-begins");
+    expectCard(2);
+    // The first click takes the card away and still selects the folder under it.
+    Click(IconOf(L"Насекомые"));
+    EXPECT_EQ(card(), nullptr);
+    Pass();
+    EXPECT_EQ(Selected(), (Names{L"Насекомые"})) << "the click went through to the folder";
+
+    TaskScreen()->Close();
+    Pass();
+    expectCard(3);
+}
+
+// The task note opens where it hides none of the working window's files and folders, on the screen and
+// left of the side buttons; once the child has dragged it elsewhere, it opens there again.
+TEST_F(ScreensAtAGlance, TaskNoteOpensWhereItHidesNoItemOfTheWorkingWindow)
+{
+    const auto expectClear = [&](int task) -> IMNote* {
+        SCOPED_TRACE("task " + std::to_string(task));
+        Click(Button(L"113"));
+        Pass();
+        auto* note = Find<IMNote>([](IMNote*) { return true; }, TaskScreen());
+        EXPECT_NE(note, nullptr) << "the note shows";
+        if (!note)
+            return nullptr;
+        const RECT n = OnScreen(note);
+        EXPECT_GE(n.left, 0);
+        EXPECT_GE(n.top, 0);
+        EXPECT_LE(n.bottom, 600);
+        EXPECT_LE(n.right, OnScreen(Button(L"110")).left) << "left of the side buttons";
+        const auto body = note->body->GetSourceRect();
+        EXPECT_GE(n.bottom - n.top, body.bottom - body.top) << "the whole text shows";
+        for (const auto& entry : FileList()->entries) {
+            const RECT a = OnScreen(entry->icon), b = OnScreen(entry->label);
+            for (const RECT& part : {a, b}) {
+                const bool apart = n.right <= part.left || part.right <= n.left || n.bottom <= part.top ||
+                                   part.bottom <= n.top;
+                EXPECT_TRUE(apart) << "the note hides " << std::string(entry->label->GetText().begin(),
+                                                                       entry->label->GetText().end());
+            }
+        }
+        return note;
+    };
+
+    Type("Маша");
+    Press(VK_RETURN);
+    Press(VK_ESCAPE);
+    expectClear(1);
+    SaveFrame("note-task-1");
+    TaskScreen()->Close();
+    Pass();
+    IMNote* note = expectClear(2);
+    ASSERT_NE(note, nullptr);
+    SaveFrame("note-task-2");
+
+    // Dragged by its title to where the child wants it, hidden and shown again: it stays there.
+    const RECT before = OnScreen(note);
+    Drag(POINT{before.left + 30, before.top + 6}, POINT{before.left + 30 + 40, before.top + 6 + 30});
+    const RECT moved = OnScreen(note);
+    ASSERT_EQ(moved.left, before.left + 40);
+    Click(Button(L"110"));
+    Click(Button(L"113"));
+    Pass();
+    EXPECT_EQ(OnScreen(note).left, moved.left);
+    EXPECT_EQ(OnScreen(note).top, moved.top);
 }

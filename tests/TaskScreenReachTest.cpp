@@ -65,6 +65,8 @@ TEST_F(TaskScreenReach, MenusLieAboveTheTasksNote)
     Click(Button(L"113"));
     IMNote* note = Note();
     ASSERT_NE(note, nullptr);
+    // The note opens clear of the items; put where the child could drag it, over the first file's menu.
+    note->MoveTo(100, 100);
     Click(IconOf(L"Бабочка.jpg"), kRightButton);
     const POINT copy = RowOf(FileList()->contextMenu, L"Копировать");
     ASSERT_TRUE(Contains(LayoutCheck::VisibleRect(note), copy)) << "the row lies over the note";

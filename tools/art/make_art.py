@@ -601,6 +601,22 @@ def make_note_hide_button(r):
     r.pixels("controls", "IMNoteHideButton", 16, 16, rows, "RGBA")
 
 
+def make_example_close_button(r):
+    # The example window's own close box in its yellow caption band: a small button of the common look
+    # with a dark-blue cross (the red cross is the program's exit only).
+    size = 22
+    for suffix, state in (("", "normal"), ("Nuv", "hover"), ("Klick", "pressed")):
+        grad, line, ink, shift = STATES[state]
+        defs = vgrad("f", *grad)
+        c = size / 2 + shift
+        body = ('<rect x="0.75" y="0.75" width="%.2f" height="%.2f" rx="5" fill="url(#f)" stroke="%s" '
+                'stroke-width="1.5"/>' % (size - 1.5, size - 1.5, line))
+        body += ('<path d="M%.2f,%.2f L%.2f,%.2f M%.2f,%.2f L%.2f,%.2f" stroke="%s" stroke-width="2.6" '
+                 'stroke-linecap="round"/>' % (c - 4.5, c - 4.5, c + 4.5, c + 4.5, c + 4.5, c - 4.5, c - 4.5, c + 4.5,
+                                               ink))
+        r.svg("controls", "ExampleCloseButton" + suffix, size, size, body, "RGBA", defs=defs)
+
+
 # ---------------------------------------------------------------------------------------------------------------
 # Explorer toolbar
 # ---------------------------------------------------------------------------------------------------------------
@@ -824,6 +840,7 @@ def main():
         make_file_icons(r)
         make_menu_parts(r)
         make_note_hide_button(r)
+        make_example_close_button(r)
         make_toolbar(r)
         make_keyboard(r)
         make_mouse(r)

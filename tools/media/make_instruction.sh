@@ -2,7 +2,8 @@
 # Makes the instruction video (resources/video/117.ogv) and its narration (resources/sounds/118.ogg) from the
 # program itself: voices every line of text/instruction.tsv, records task 1's screen playing the demonstration
 # with each scene at least as long as its words, writes the captions into the band and lays the words on the
-# scenes' starts. The output is the same, byte for byte, on every run.
+# scenes' starts; keeps the words' lengths in text/instruction_timing.tsv for the test that holds the video
+# against the program. The output is the same, byte for byte, on every run.
 #   make_instruction.sh [RECORDER]   (default: builds dorvelin_instruction_recorder in build/default)
 # Needs espeak-ng, sox, ffmpeg (with libtheora and drawtext), vorbis-tools and fonts-liberation.
 set -euo pipefail
@@ -21,6 +22,9 @@ export LC_ALL=C.UTF-8
 lead=0.3
 rate=44100
 fps=25
+# The caption band as tools/video/FrameOverlay.h draws it: left and right edge, and the captions' baseline row.
+band_left=16
+band_right=662
 font=/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf
 [ -f "$font" ] || { echo "make_instruction.sh: $font is missing (fonts-liberation)" >&2; exit 1; }
 
@@ -42,6 +46,8 @@ mkdir "$work/frames"
 "$recorder" "$work/lines.tsv" "$work/frames" 2> >(grep -v '^CRITICAL: ' >&2)
 cut -f1 "$work/lines.tsv" | diff - <(cut -f1 "$work/frames/scenes.tsv") >/dev/null ||
   { echo "make_instruction.sh: the recorded scenes are not the narration's lines" >&2; exit 1; }
+# The lengths the take was played with, so that the test InstructionVideoDrift can play it again frame for frame.
+cp "$work/lines.tsv" "$here/text/instruction_timing.tsv"
 
 echo "narration (118) on the scenes"
 lead_samples=$(awk -v l="$lead" -v r="$rate" 'BEGIN { printf "%d", l * r + 0.5 }')
@@ -56,8 +62,8 @@ while IFS=$'\t' read -r scene first count <&3; do
   sox -R "$work/line$n.wav" -e floating-point -b 32 "$work/scene$n.wav" pad "${lead_samples}s" "${tail}s"
   pieces+=("$work/scene$n.wav")
   last=$((first + count - 1))
-  filters+="${filters:+,}drawtext=fontfile=$font:textfile=$work/caption$n.txt:expansion=none:fontsize=32:fontcolor=0x072134"
-  filters+=":x=(w-text_w)/2:y=537:enable='between(n\\,$first\\,$last)'"
+  filters+="${filters:+,}drawtext=fontfile=$font:textfile=$work/caption$n.txt:expansion=none:fontsize=28:fontcolor=0x072134"
+  filters+=":x=($band_left+$band_right-text_w)/2:y=539:enable='between(n\\,$first\\,$last)'"
 done 3<"$work/frames/scenes.tsv"
 sox -R "${pieces[@]}" "$work/joined.wav"
 "$here/voice.sh" normalise "$work/joined.wav" "$work/118.wav" 0 0

@@ -43,19 +43,28 @@ void DemoRecorder::Frame()
 {
     m_clock.AdvanceMs(kFrameMs);
     RunMessageLoopPass(g_mainWindow, 0);
-    if (!m_outDir.empty()) {
+    if (!m_outDir.empty() || m_watcher) {
         platform::headless::Frame frame = platform::headless::ReadFrame();
         if (frame.width != 800 || frame.height != 600)
             throw std::runtime_error("no 800 x 600 frame was presented");
-        // The bar fills once per scene, by whole pixels a frame, so that no frame is coded as unchanged.
-        if (m_scenes.empty() || m_scenes.size() > m_plan.size())
-            throw std::runtime_error("a frame outside the planned scenes");
-        const Scene& scene = m_plan[m_scenes.size() - 1];
-        FrameOverlay::DrawBand(frame, static_cast<double>(m_frames - scene.firstFrame) / std::max(1, scene.frameCount - 1));
+        if (m_scenes.empty())
+            throw std::runtime_error("a frame outside the scenes");
+        if (!m_outDir.empty() || !m_plan.empty()) {
+            // The bar fills once per scene, by whole pixels a frame, so that no frame is coded as unchanged.
+            if (m_scenes.size() > m_plan.size())
+                throw std::runtime_error("a frame outside the planned scenes");
+            const Scene& scene = m_plan[m_scenes.size() - 1];
+            FrameOverlay::DrawBand(frame, static_cast<double>(m_frames - scene.firstFrame) /
+                                              std::max(1, scene.frameCount - 1));
+        }
         FrameOverlay::DrawPointer(frame, m_pointer.x, m_pointer.y, m_buttonsDown != 0);
-        char name[32];
-        std::snprintf(name, sizeof name, "/frame_%05d.png", m_frames);
-        WritePng(frame, m_outDir + name);
+        if (m_watcher)
+            m_watcher(m_frames, m_scenes.back().name, frame);
+        if (!m_outDir.empty()) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/frame_%05d.png", m_frames);
+            WritePng(frame, m_outDir + name);
+        }
     }
     ++m_frames;
 }

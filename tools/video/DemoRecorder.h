@@ -7,6 +7,7 @@
 #include "platform/Headless.h"
 #include "platform/Win32Types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     // Frames go to `outDir` as frame_00000.png, …; with an empty `outDir` they are only counted, so that a
     // first run can learn the scenes' lengths that the second draws each scene's progress bar against.
     DemoRecorder(platform::ManualClock& clock, std::string outDir, std::vector<Scene> plan, POINT pointer);
+
+    // Shown every frame with the scene it belongs to, as the video will have it before its captions are
+    // written in (the caption band only when there is a plan to draw its bar against).
+    using Watcher = std::function<void(int frame, const std::string& scene, const platform::headless::Frame&)>;
+    void SetWatcher(Watcher watcher) { m_watcher = std::move(watcher); }
 
     // A presented frame as an RGB PNG file; throws when it cannot be written.
     static void WritePng(const platform::headless::Frame& frame, const std::string& path);
@@ -66,4 +72,5 @@ private:
     int m_buttonsDown = 0;
     std::vector<Scene> m_scenes;
     int m_sceneMinFrames = 0;
+    Watcher m_watcher;
 };

@@ -8,10 +8,12 @@
 
 class FrameOverlay {
 public:
-    // The band the captions are written into afterwards; the demonstration stays above it.
+    // The band the captions are written into afterwards (make_instruction.sh centres them in it). It lies over
+    // the empty bottom of the file manager's list and stops short of the screen's buttons, so that the screen
+    // is recorded exactly as the exercise shows it.
     static constexpr int kBandLeft = 16;
     static constexpr int kBandTop = 524;
-    static constexpr int kBandRight = 784;
+    static constexpr int kBandRight = 662;
     static constexpr int kBandBottom = 594;
 
     // `progress` from 0 to 1 fills the bar along the band's bottom.

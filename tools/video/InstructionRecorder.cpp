@@ -10,9 +10,10 @@
 // OUT_DIR receives frame_00000.png, … and scenes.tsv: "scene<TAB>first frame<TAB>frame count" per line.
 #include "app/MainWindow.h"
 #include "exercise/App.h"
+#include "exercise/TaskCard.h"
 #include "platform/Headless.h"
 #include "tools/video/DemoRecorder.h"
-#include "tools/video/Demonstration.h"
+#include "tools/video/InstructionTake.h"
 #include "tools/video/TaskScreenMap.h"
 
 #include <cstdio>
@@ -25,44 +26,15 @@
 
 namespace {
 
-// A fresh program on task 1's screen, drawn once; the screen's dialog.
-IMDialogBase<IMEmptyView>* OpenTaskOne()
-{
-    App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
-    app->currentTaskName = L"Dialog1";
-    app->NextTask();
-    RunMessageLoopPass(g_mainWindow, 0);
-    return app->currentTaskScreen;
-}
-
-// One run of the demonstration on a fresh program; returns the scenes it recorded.
-std::vector<DemoRecorder::Scene> Record(const std::map<std::string, double>& spoken, const std::string& outDir,
-                                        const std::vector<DemoRecorder::Scene>& plan, int& frames)
-{
-    platform::ManualClock& clock = platform::headless::Enable();
-    TaskScreenMap screen(OpenTaskOne());
-    screen.MakeRoomForCaptions();
-    RunMessageLoopPass(g_mainWindow, 0);
-
-    DemoRecorder recorder(clock, outDir, plan, POINT{720, 180});
-    platform::headless::PushMouseMove(720, 180);
-    Demonstration(recorder, screen, spoken).Play();
-    frames = recorder.FrameCount();
-    std::vector<DemoRecorder::Scene> scenes = recorder.Scenes();
-    App::ReleaseInstance();
-    platform::headless::Disable();
-    return scenes;
-}
-
 // Task 1's screen as a child first sees it: one presented frame.
 void Screenshot(const std::string& path)
 {
     platform::ManualClock& clock = platform::headless::Enable();
     // Throws when the screen lacks what a child needs on it.
-    TaskScreenMap screen(OpenTaskOne());
-    // The pointer goes where it covers nothing, and the screen settles.
+    TaskScreenMap screen(InstructionTake::OpenTaskOne());
+    // The pointer goes where it covers nothing, and the screen settles: the task's card has gone.
     platform::headless::PushMouseMove(790, 590);
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < TaskCard::kShownMs / DemoRecorder::kFrameMs + 10; ++i) {
         clock.AdvanceMs(DemoRecorder::kFrameMs);
         RunMessageLoopPass(g_mainWindow, 0);
     }
@@ -94,28 +66,26 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const char* linesPath = rehearse ? argv[2] : argv[1];
-        std::ifstream lines(linesPath);
-        if (!lines)
-            throw std::runtime_error(std::string("cannot read ") + linesPath);
         std::map<std::string, double> spoken;
         std::vector<std::string> order;
-        std::string row;
-        while (std::getline(lines, row)) {
-            std::istringstream fields(row);
-            std::string name;
-            double seconds = -1;
+        if (rehearse) {
             // A rehearsal reads the narration's text file itself (scene, caption, words) and speaks no words.
-            if (rehearse && (row.empty() || row[0] == '#'))
-                continue;
-            if (rehearse && std::getline(fields, name, '\t'))
-                seconds = 0;
-            else if (rehearse || !std::getline(fields, name, '\t') || !(fields >> seconds) || seconds < 0)
-                throw std::runtime_error("not a \"scene<TAB>seconds\" row: " + row);
-            if (spoken.count(name))
-                throw std::runtime_error("the scene " + name + " is named twice");
-            spoken[name] = seconds;
-            order.push_back(name);
+            std::ifstream lines(argv[2]);
+            if (!lines)
+                throw std::runtime_error(std::string("cannot read ") + argv[2]);
+            for (std::string row; std::getline(lines, row);) {
+                if (row.empty() || row[0] == '#')
+                    continue;
+                const std::string name = row.substr(0, row.find('\t'));
+                if (spoken.count(name))
+                    throw std::runtime_error("the scene " + name + " is named twice");
+                spoken[name] = 0;
+                order.push_back(name);
+            }
+        } else {
+            InstructionTake::Lines lines = InstructionTake::ReadTimings(argv[1]);
+            spoken = std::move(lines.spoken);
+            order = std::move(lines.order);
         }
         auto checkOrder = [&order](const std::vector<DemoRecorder::Scene>& scenes) {
             std::vector<std::string> played;
@@ -126,13 +96,13 @@ int main(int argc, char** argv)
         };
         // A first run only counts the frames, so that the second can draw each scene's bar against its length.
         int total = 0, written = 0;
-        const auto plan = Record(spoken, "", {}, total);
+        const auto plan = InstructionTake::Record(spoken, "", {}, total);
         checkOrder(plan);
         if (rehearse) {
             std::printf("the demonstration plays: %d frames, %zu scenes\n", total, plan.size());
             return 0;
         }
-        const auto scenes = Record(spoken, argv[2], plan, written);
+        const auto scenes = InstructionTake::Record(spoken, argv[2], plan, written);
         bool same = written == total && scenes.size() == plan.size();
         for (std::size_t i = 0; same && i < scenes.size(); ++i)
             same = scenes[i].firstFrame == plan[i].firstFrame && scenes[i].frameCount == plan[i].frameCount;

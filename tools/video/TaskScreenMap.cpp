@@ -1,4 +1,4 @@
-// Finding the task screen's file manager, buttons, items and menu rows, and moving them for the captions.
+// Finding the task screen's file manager, buttons, items and menu rows.
 #include "tools/video/TaskScreenMap.h"
 
 #include "gui/IMMenu.h"
@@ -13,13 +13,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-
-namespace {
-
-constexpr int kWindowHeight = 500;
-constexpr int kLift = 105;
-
-}
 
 TaskScreenMap::TaskScreenMap(IMDialogBase<IMEmptyView>* screen)
 {
@@ -40,15 +33,6 @@ TaskScreenMap::TaskScreenMap(IMDialogBase<IMEmptyView>* screen)
     });
     if (!explorer || !done || !example || !note)
         throw std::runtime_error("task 1's screen does not show its file manager and its three buttons");
-}
-
-void TaskScreenMap::MakeRoomForCaptions()
-{
-    explorer->Resize(explorer->Width(), kWindowHeight);
-    for (IMButton* b : {done, example, note}) {
-        const RECT r = b->GetRect();
-        b->MoveTo(r.left, r.top - kLift);
-    }
 }
 
 IMvfs<XMLFileSystem>* TaskScreenMap::List() const { return explorer->list; }

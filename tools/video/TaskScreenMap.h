@@ -1,5 +1,5 @@
 // The parts of task 1's screen the recorded demonstration aims at, found as a child finds them: by what they
-// show; and the screen laid out a little shorter, so that the caption band below it hides nothing.
+// show.
 #pragma once
 
 #include "gui/IMButtonBase.h"
@@ -19,9 +19,6 @@ class TaskScreenMap {
 public:
     // Throws when the screen lacks its file manager or one of its three buttons.
     explicit TaskScreenMap(IMDialogBase<IMEmptyView>* screen);
-
-    // The file manager window 500 pixels high and the buttons 105 pixels higher than in the exercise.
-    void MakeRoomForCaptions();
 
     IMvfs<XMLFileSystem>* List() const;
     // An item by the name its label shows; a folder is told from a file whose shortened label reads the same.
