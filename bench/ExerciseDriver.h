@@ -12,8 +12,8 @@
 #include "gui/IMMenu.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
-#include "platform/Headless.h"
-#include "platform/Window.h"
+#include "platform/headless/Headless.h"
+#include "platform/window/Window.h"
 #include "vfs/IMFileViewDialog.h"
 
 #include <SDL.h>

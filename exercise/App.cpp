@@ -12,7 +12,7 @@
 #include "gui/IMRootControl.h"
 #include "gui/IMTextureView.h"
 #include "media/IMAnimationBase.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "vfs/IMFileViewDialog.h"
 #include "vfs/SafeXmlParser.h"
 #include "vfs/XercesPlatform.h"

@@ -10,7 +10,7 @@
 #include "gui/IMRootControl.h"
 #include "gui/IMTextureView.h"
 #include "platform/Clock.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <boost/bind/bind.hpp>
 

@@ -6,7 +6,7 @@
 #include "base/IMSignal.h"
 #include "gui/IMDialogBase.h"
 #include "gui/IMEvent.h"
-#include "platform/Gdi.h"
+#include "platform/text/Gdi.h"
 
 #include <chrono>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "gui/IMDialogBase.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
-#include "platform/Gdi.h"
+#include "platform/text/Gdi.h"
 
 #include <string>
 

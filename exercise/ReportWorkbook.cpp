@@ -4,7 +4,7 @@
 #include "exercise/AtomicFile.h"
 #include "exercise/SheetNames.h"
 #include "exercise/WorkbookLock.h"
-#include "platform/FilePath.h"
+#include "platform/files/FilePath.h"
 #include "platform/TextEncoding.h"
 #include "vfs/SafeXmlParser.h"
 #include "vfs/XmlString.h"

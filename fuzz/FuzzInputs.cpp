@@ -10,8 +10,8 @@
 #include "graphics/PngDecoder.h"
 #include "sound/CSoundSource.h"
 #include "media/IMTheoraView.h"
-#include "platform/Headless.h"
-#include "platform/PeFile.h"
+#include "platform/headless/Headless.h"
+#include "platform/resources/PeFile.h"
 #include "vfs/SafeXmlParser.h"
 #include "vfs/XmlString.h"
 

@@ -8,9 +8,9 @@
 #include "graphics/JpegDecoder.h"
 #include "graphics/PngDecoder.h"
 #include "graphics/ResourceNumber.h"
-#include "platform/EmbeddedResources.h"
-#include "platform/ModuleResources.h"
-#include "platform/Window.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ModuleResources.h"
+#include "platform/window/Window.h"
 
 #include <cassert>
 #include <cstdlib>

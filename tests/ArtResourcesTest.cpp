@@ -1,5 +1,5 @@
 // Checks the built-in pictures against the sizes and channels the texture registry and the screens rely on.
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

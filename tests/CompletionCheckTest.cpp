@@ -1,7 +1,7 @@
 // The completion check on the stored trees: equality is inclusion both ways by tag and name at the same
 // places, in any order; and the done button, which sounds the error for a wrong tree and praises a right one.
 #include "graphics/IMResourceManager.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "support/ExerciseProgram.h"
 #include "vfs/SafeXmlParser.h"
 #include "vfs/XMLFileSystem.h"

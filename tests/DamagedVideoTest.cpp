@@ -1,6 +1,6 @@
 // A damaged instruction or praise video ends only the video: the help follows the instruction at once, the
 // praise closes its task, and the exercise goes on.
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "support/ExercisePlay.h"
 
 #include <gmock/gmock.h>

@@ -2,7 +2,7 @@
 // frame changes the texture it samples a few dozen times, not once per character (on a software rasteriser
 // every change keeps a state of its own, tens of megabytes a frame for a screen of text); and the pointer
 // moving over pictures reads their texels without a copy of any picture.
-#include "platform/SdlRenderDevice.h"
+#include "platform/render/SdlRenderDevice.h"
 #include "support/ExercisePlay.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Checks the built-in recordings and videos as the players will see them: format, length, frame size and rate.
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "support/TheoraPackets.h"
 
 #include <gtest/gtest.h>

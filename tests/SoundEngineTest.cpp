@@ -1,12 +1,12 @@
 // The sound engine in the running program: opening recordings, playing them to their end over the disk
 // audio driver in real time, the notification messages through the window procedure, stopping, two streams
 // at once, a lost sound buffer, shutting down while playing, and running without a sound device.
-#include "platform/ModuleResources.h"
+#include "platform/resources/ModuleResources.h"
 #include "support/HeadlessProgram.h"
 
 #include "sound/CSoundSource.h"
-#include "platform/DirectSound.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/audio/DirectSound.h"
+#include "platform/resources/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

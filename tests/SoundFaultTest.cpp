@@ -3,7 +3,7 @@
 #include "support/ExercisePlay.h"
 
 #include "sound/CSoundSystem.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,5 +1,5 @@
 // Reads the built-in task trees through the program's own parser and compares each with the drive it should give.
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "vfs/SafeXmlParser.h"
 #include "vfs/XmlString.h"
 #include "support/TreeText.h"

@@ -2,8 +2,8 @@
 // reference, slot reuse, names that are resource numbers (the program's own, then the resource library),
 // file paths, the placeholder for anything that does not decode, exhausted video memory, device loss, and
 // writing a region of a texture.
-#include "platform/EmbeddedResources.h"
-#include "platform/ModuleResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ModuleResources.h"
 #include "platform/TextEncoding.h"
 #include "support/HeadlessProgram.h"
 #include "support/Pictures.h"

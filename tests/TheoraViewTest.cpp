@@ -6,7 +6,7 @@
 #include "media/IMAnimationBase.h"
 #include "media/IMTheoraView.h"
 #include "media/YCbCrToBgrx.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "support/HeadlessProgram.h"
 #include "support/TheoraPackets.h"
 

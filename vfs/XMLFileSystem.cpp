@@ -5,8 +5,8 @@
 #include "vfs/XmlString.h"
 
 #include "graphics/IMResourceManager.h"
-#include "platform/EmbeddedResources.h"
-#include "platform/Window.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/window/Window.h"
 
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/XMLString.hpp>

@@ -11,8 +11,8 @@
 #include "gui/IMEditBar.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
-#include "platform/Headless.h"
-#include "platform/Window.h"
+#include "platform/headless/Headless.h"
+#include "platform/window/Window.h"
 #include "InputPlay.h"
 #include "PngFiles.h"
 

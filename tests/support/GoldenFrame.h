@@ -2,7 +2,7 @@
 // frame and a difference image go to the test-output folder. DORVELIN_UPDATE_GOLDEN=1 rewrites the reference.
 #pragma once
 
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 #include "PngFiles.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 // OUT_DIR receives frame_00000.png, … and scenes.tsv: "scene<TAB>first frame<TAB>frame count" per line.
 #include "app/MainWindow.h"
 #include "exercise/App.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 #include "tools/video/DemoRecorder.h"
 #include "tools/video/Demonstration.h"
 #include "tools/video/TaskScreenMap.h"
