@@ -14,8 +14,8 @@
 #include "media/IMAnimationBase.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "vfs/IMFileViewDialog.h"
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XercesPlatform.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XercesPlatform.h"
 #include "vfs/XMLFileSystem.h"
 
 #include <boost/bind/bind.hpp>

@@ -12,8 +12,8 @@
 #include "media/IMTheoraView.h"
 #include "platform/headless/Headless.h"
 #include "platform/resources/PeFile.h"
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XmlString.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>

@@ -3,7 +3,7 @@
 #include "graphics/IMResourceManager.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "support/ExerciseProgram.h"
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 #include "vfs/XMLFileSystem.h"
 
 #include <xercesc/dom/DOMDocument.hpp>

@@ -5,7 +5,7 @@
 // and the first task solved that way, with double clicks on selected folders, drags by the name and loose drops.
 #include "support/ExercisePlay.h"
 #include "support/ExplorerOnDrive.h"
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 
 #include <string>
 #include <vector>

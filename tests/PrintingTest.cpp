@@ -3,7 +3,7 @@
 #include "exercise/ReportPrinter.h"
 #include "platform/print/Printer.h"
 #include "platform/TextEncoding.h"
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 
 #include "support/PrivateCups.h"
 #include "support/Printouts.h"

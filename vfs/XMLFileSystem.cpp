@@ -2,7 +2,7 @@
 #include "vfs/XMLFileSystem.h"
 #include "platform/Diagnostics.h"
 
-#include "vfs/XmlString.h"
+#include "xml/XmlString.h"
 
 #include "graphics/IMResourceManager.h"
 #include "platform/resources/EmbeddedResources.h"

@@ -1,5 +1,5 @@
 // Release of owned DOM documents in the right order with the library's termination.
-#include "vfs/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 XmlDocument::XmlDocument(xercesc::DOMDocument* adopted)
 {

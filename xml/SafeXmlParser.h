@@ -1,8 +1,8 @@
 // Parsing of XML text into DOM documents with every route to outside data closed.
 #pragma once
 
-#include "vfs/XercesPlatform.h"
-#include "vfs/XmlDocument.h"
+#include "xml/XercesPlatform.h"
+#include "xml/XmlDocument.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // Balanced initialisation and termination of the XML library.
-#include "vfs/XercesPlatform.h"
+#include "xml/XercesPlatform.h"
 
-#include "vfs/XmlString.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMImplementationRegistry.hpp>
 #include <xercesc/util/PlatformUtils.hpp>

@@ -1,5 +1,5 @@
 // Code-unit conversions for strings that cross into and out of the XML library.
-#include "vfs/XmlString.h"
+#include "xml/XmlString.h"
 
 #include <type_traits>
 

@@ -1,7 +1,7 @@
 // Owner of one DOM document that keeps the XML library initialised until the document is released.
 #pragma once
 
-#include "vfs/XercesPlatform.h"
+#include "xml/XercesPlatform.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>

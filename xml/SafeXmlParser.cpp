@@ -1,7 +1,7 @@
 // A DOM parser configured so that a document can reach nothing outside its own bytes.
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 
-#include "vfs/XmlString.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
