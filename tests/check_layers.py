@@ -10,7 +10,7 @@ import sys
 from pathlib import Path
 
 # Top to bottom: a folder may include itself and the folders after it.
-LAYERS = ["app", "exercise", "vfs", "media", "gui", "graphics", "sound", "platform", "base"]
+LAYERS = ["app", "exercise", "vfs", "xml", "media", "gui", "graphics", "sound", "platform", "base"]
 
 # Headers of the libraries the platform layer wraps.
 PLATFORM_ONLY_HEADERS = ("SDL", "fontconfig", "ft2build", "freetype", "cups", "cairo")
