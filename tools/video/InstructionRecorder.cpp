@@ -8,6 +8,7 @@
 //
 // LINES.tsv: one "scene<TAB>seconds" row per narration line, in order, giving how long its words last.
 // OUT_DIR receives frame_00000.png, … and scenes.tsv: "scene<TAB>first frame<TAB>frame count" per line.
+#include "app/AppInstance.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
 #include "platform/headless/Headless.h"
@@ -28,7 +29,7 @@ namespace {
 // A fresh program on task 1's screen, drawn once; the screen's dialog.
 IMDialogBase<IMEmptyView>* OpenTaskOne()
 {
-    App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
+    App* app = AppInstance(L"03862 Упражнение «Дорвелин»");
     app->currentTaskName = L"Dialog1";
     app->NextTask();
     RunMessageLoopPass(g_mainWindow, 0);
