@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         App::ReleaseInstance();
     } catch (const EngineError& error) {
         std::fprintf(stderr, "%s\n", error.what());
-        return 1;
+        return error.Status();
     }
     return 0;
 }

@@ -101,7 +101,7 @@ void IMResourceManager::Shutdown()
 int IMResourceManager::InitDevice(HWND targetWindow, bool makeWindowed, int width, int height, UINT refresh)
 {
     if (!g_engine)
-        std::exit(0);
+        throw EngineError("Не могу создать устройство Direct3D: движок не запущен");
     return renderer.Init(targetWindow, makeWindowed, width, height, refresh);
 }
 
