@@ -3,6 +3,7 @@
 // controlled clock, or on the screen with the system clock.
 #pragma once
 
+#include "app/AppInstance.h"
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
@@ -31,7 +32,7 @@ public:
         ResultsLocation::SetCommandLineFolder(resultsFolder);
         if (headless)
             clock = &platform::headless::Enable();
-        app = App::Instance(L"03862 Упражнение «Дорвелин»");
+        app = AppInstance(L"03862 Упражнение «Дорвелин»");
         if (!app || !g_mainWindow)
             throw std::runtime_error("the exercise could not start");
         window = g_mainWindow;
