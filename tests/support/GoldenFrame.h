@@ -18,7 +18,7 @@ inline constexpr double kGoldenMaxPixelsOff = 0.005;  // share of the frame
 // `name` is the reference's file name without extension under tests/data/golden.
 inline void ExpectFrameMatchesGolden(const std::string& name)
 {
-    const std::string stored = std::string(DORVELIN_TEST_DATA) + "/golden/" + name + ".png";
+    const std::string stored = (std::filesystem::path(DORVELIN_TEST_DATA) / "golden" / (name + ".png")).string();
     const auto frame = platform::headless::ReadFrame();
     ASSERT_EQ(frame.width, 800);
     ASSERT_EQ(frame.height, 600);
