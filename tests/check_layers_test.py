@@ -29,7 +29,7 @@ class LayerCheckCatches(unittest.TestCase):
             ("media/IMTheoraView.cpp", "#include <gui/IMControl.h>"),
             ("gui/IMControl.cpp", "#include <boost/signals2.hpp>"),
             ("gui/IMControl.cpp", "#include <vector>"),
-            ("platform/render/Backend.cpp", "#include <SDL.h>"),
+            ("platform/window/Backend.cpp", "#include <SDL.h>"),
         ]
         for path, line in allowed:
             with self.subTest(path=path, include=line):

@@ -2,7 +2,7 @@
 // and device faults on request.
 #pragma once
 
-#include "platform/render/Backend.h"
+#include "platform/window/Backend.h"
 #include "platform/headless/Headless.h"
 
 #include <map>

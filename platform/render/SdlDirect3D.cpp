@@ -1,7 +1,7 @@
 // Direct3DCreate9 and the display queries, over SDL's video subsystem.
 #include "platform/render/SdlDirect3D.h"
 
-#include "platform/render/Backend.h"
+#include "platform/window/Backend.h"
 #include "platform/render/SdlRenderDevice.h"
 
 #include <SDL.h>

@@ -2,7 +2,7 @@
 // bookkeeping that lets textures and buffers outlive the device safely.
 #include "platform/render/SdlRenderDevice.h"
 
-#include "platform/render/Backend.h"
+#include "platform/window/Backend.h"
 #include "platform/render/MemoryVertexBuffer.h"
 #include "platform/render/SdlTexture.h"
 #include "platform/window/WindowSystem.h"

@@ -1,7 +1,7 @@
 // Texture memory, locking and upload; the budget is shared by all textures of all devices.
 #include "platform/render/SdlTexture.h"
 
-#include "platform/render/Backend.h"
+#include "platform/window/Backend.h"
 #include "platform/render/SdlRenderDevice.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // destruction that outlives the render device, and the pump from SDL's event queue into messages.
 #include "platform/window/WindowSystem.h"
 
-#include "platform/render/Backend.h"
+#include "platform/window/Backend.h"
 
 #include "platform/TextEncoding.h"
 #include "platform/window/WindowIcon.h"

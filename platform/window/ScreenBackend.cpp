@@ -1,5 +1,5 @@
 // Renderer creation for the window: the graphics card's renderer, or SDL's fallback when it has none.
-#include "platform/render/ScreenBackend.h"
+#include "platform/window/ScreenBackend.h"
 
 #include "platform/Diagnostics.h"
 

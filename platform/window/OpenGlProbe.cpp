@@ -1,6 +1,6 @@
 // The OpenGL renderer asked for in a child process, which loads the driver (and, for a software driver, its
 // compiler of some 50 MB) so that this process does not.
-#include "platform/render/OpenGlProbe.h"
+#include "platform/window/OpenGlProbe.h"
 
 #include <SDL.h>
 

@@ -1,8 +1,8 @@
 // The real backend: an accelerated (or any) SDL renderer for the window, presented with the display.
 #pragma once
 
-#include "platform/render/Backend.h"
-#include "platform/render/OpenGlProbe.h"
+#include "platform/window/Backend.h"
+#include "platform/window/OpenGlProbe.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 // The installed backend.
-#include "platform/render/Backend.h"
+#include "platform/window/Backend.h"
 
-#include "platform/render/ScreenBackend.h"
+#include "platform/window/ScreenBackend.h"
 
 namespace platform {
 
