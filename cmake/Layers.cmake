@@ -59,9 +59,7 @@ dorvelin_layer(dorvelin_base FOLDERS base)
 target_link_libraries(dorvelin_base INTERFACE Boost::boost)
 target_compile_definitions(dorvelin_base INTERFACE BOOST_BIND_GLOBAL_PLACEHOLDERS)
 
-# The platform: what its subfolders share at its top, then one library per subsystem. The window, the render
-# device on it and the test backend call each other (the device attaches to the window; the window system starts
-# the backend and tells the devices when they are lost), so they make one library.
+# The platform: what its subfolders share at its top, then one library per subsystem.
 dorvelin_layer(dorvelin_platform TOP_OF platform)
 target_link_libraries(dorvelin_platform PUBLIC Threads::Threads PRIVATE SDL2::SDL2)
 
@@ -82,18 +80,26 @@ target_link_libraries(dorvelin_platform_print PUBLIC dorvelin_platform_text
 dorvelin_layer(dorvelin_platform_audio FOLDERS platform/audio)
 target_link_libraries(dorvelin_platform_audio PUBLIC dorvelin_platform PRIVATE SDL2::SDL2)
 
-dorvelin_layer(dorvelin_platform_window FOLDERS platform/window platform/render platform/headless)
+dorvelin_layer(dorvelin_platform_window FOLDERS platform/window)
 target_link_libraries(dorvelin_platform_window PUBLIC dorvelin_platform
   PRIVATE dorvelin_platform_audio dorvelin_platform_resources SDL2::SDL2 PNG::PNG)
+
+dorvelin_layer(dorvelin_platform_render FOLDERS platform/render)
+target_link_libraries(dorvelin_platform_render PUBLIC dorvelin_platform
+  PRIVATE dorvelin_platform_window SDL2::SDL2)
+
+dorvelin_layer(dorvelin_platform_headless FOLDERS platform/headless)
+target_link_libraries(dorvelin_platform_headless PUBLIC dorvelin_platform dorvelin_platform_window
+  PRIVATE dorvelin_platform_render SDL2::SDL2)
 
 dorvelin_layer(dorvelin_sound FOLDERS sound)
 target_link_libraries(dorvelin_sound PUBLIC dorvelin_base dorvelin_platform dorvelin_platform_audio
   dorvelin_platform_resources PRIVATE dorvelin_platform_files dorvelin_platform_window PkgConfig::VORBIS)
 
 dorvelin_layer(dorvelin_graphics FOLDERS graphics)
-target_link_libraries(dorvelin_graphics PUBLIC dorvelin_sound dorvelin_platform dorvelin_platform_window
-  dorvelin_platform_text PRIVATE dorvelin_platform_files dorvelin_platform_resources JPEG::JPEG PNG::PNG
-  PkgConfig::AGG agg_pic)
+target_link_libraries(dorvelin_graphics PUBLIC dorvelin_sound dorvelin_platform dorvelin_platform_render
+  dorvelin_platform_text PRIVATE dorvelin_platform_window dorvelin_platform_files dorvelin_platform_resources
+  JPEG::JPEG PNG::PNG PkgConfig::AGG agg_pic)
 
 dorvelin_layer(dorvelin_gui FOLDERS gui)
 target_link_libraries(dorvelin_gui PUBLIC dorvelin_base dorvelin_platform

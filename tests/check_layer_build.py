@@ -24,6 +24,8 @@ PROBES = [
     ("dorvelin_exercise", "exercise", "app/MainWindow.h", False),
     ("dorvelin_media", "media", "vfs/IMvfs.h", False),
     ("dorvelin_platform_window", "platform/window", "gui/IMControl.h", False),
+    ("dorvelin_platform_window", "platform/window", "platform/render/SdlRenderDevice.h", False),
+    ("dorvelin_platform_render", "platform/render", "platform/headless/Headless.h", False),
     ("dorvelin_platform_text", "platform/text", "platform/print/Printer.h", False),
     ("dorvelin_platform", "platform", "platform/window/Window.h", False),
     ("dorvelin_platform_files", "platform/files", "platform/resources/EmbeddedResources.h", False),
@@ -33,6 +35,7 @@ PROBES = [
     ("dorvelin_vfs", "vfs", "xml/SafeXmlParser.h", True),
     ("dorvelin_sound", "sound", "platform/audio/DirectSound.h", True),
     ("dorvelin_platform_print", "platform/print", "platform/text/Gdi.h", True),
+    ("dorvelin_platform_render", "platform/render", "platform/window/WindowSystem.h", True),
     ("dorvelin_platform_text", "platform/text", "platform/Win32Types.h", True),
 ]
 

@@ -3,6 +3,7 @@
 #include "platform/render/SdlRenderDevice.h"
 
 #include "platform/window/Backend.h"
+#include "platform/window/EventTranslator.h"
 #include "platform/render/MemoryVertexBuffer.h"
 #include "platform/render/SdlTexture.h"
 #include "platform/window/WindowSystem.h"
@@ -86,6 +87,7 @@ HRESULT SdlRenderDevice::Create(HWND window, D3DPRESENT_PARAMETERS& parameters, 
     if (parameters.SwapEffect == D3DSWAPEFFECT_COPY && !created->KeepFrame())
         parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
     Devices().push_back(created);
+    EventTranslator::SetRenderResetHandler(&SdlRenderDevice::MarkAllLost);
     *device = created;
     return D3D_OK;
 }

@@ -4,7 +4,6 @@
 
 #include "platform/Clock.h"
 #include "platform/window/KeyMap.h"
-#include "platform/render/SdlRenderDevice.h"
 #include "platform/audio/SoundOutput.h"
 #include "platform/TextEncoding.h"
 
@@ -41,7 +40,8 @@ std::int64_t NowMs()
 void EventTranslator::Translate(const SDL_Event& event, HWND target)
 {
     if (event.type == SDL_RENDER_DEVICE_RESET || event.type == SDL_RENDER_TARGETS_RESET) {
-        SdlRenderDevice::MarkAllLost();
+        if (s_renderReset)
+            s_renderReset();
         if (target)
             m_queue.PostPaint(target);
         return;

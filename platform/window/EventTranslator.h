@@ -21,6 +21,10 @@ public:
     // device resets are always noted.
     void Translate(const SDL_Event& event, HWND target);
 
+    // What marks the render devices lost when SDL says their renderers' contents are gone; set by the devices,
+    // which lie above the window, when one is made.
+    static void SetRenderResetHandler(void (*handler)()) { s_renderReset = handler; }
+
 private:
     void Key(const SDL_KeyboardEvent& key, HWND target);
     void Text(const char* utf8, HWND target);
@@ -32,6 +36,7 @@ private:
     MessageQueue& m_queue;
     InputState& m_input;
     DoubleClickDetector& m_clicks;
+    static inline void (*s_renderReset)() = nullptr;
 };
 
 }
