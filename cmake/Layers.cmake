@@ -61,7 +61,7 @@ target_compile_definitions(dorvelin_base INTERFACE BOOST_BIND_GLOBAL_PLACEHOLDER
 
 # The platform: what its subfolders share at its top, then one library per subsystem.
 dorvelin_layer(dorvelin_platform TOP_OF platform)
-target_link_libraries(dorvelin_platform PUBLIC Threads::Threads PRIVATE SDL2::SDL2)
+target_link_libraries(dorvelin_platform PRIVATE SDL2::SDL2)
 
 dorvelin_layer(dorvelin_platform_files FOLDERS platform/files)
 target_link_libraries(dorvelin_platform_files PRIVATE dorvelin_platform)
@@ -78,10 +78,10 @@ target_link_libraries(dorvelin_platform_print PUBLIC dorvelin_platform_text
   PRIVATE dorvelin_platform Cups::Cups PkgConfig::CAIRO Freetype::Freetype Fontconfig::Fontconfig)
 
 dorvelin_layer(dorvelin_platform_audio FOLDERS platform/audio)
-target_link_libraries(dorvelin_platform_audio PUBLIC dorvelin_platform PRIVATE SDL2::SDL2)
+target_link_libraries(dorvelin_platform_audio PUBLIC dorvelin_platform Threads::Threads PRIVATE SDL2::SDL2)
 
 dorvelin_layer(dorvelin_platform_window FOLDERS platform/window)
-target_link_libraries(dorvelin_platform_window PUBLIC dorvelin_platform
+target_link_libraries(dorvelin_platform_window PUBLIC dorvelin_platform Threads::Threads
   PRIVATE dorvelin_platform_audio dorvelin_platform_resources SDL2::SDL2 PNG::PNG)
 
 dorvelin_layer(dorvelin_platform_render FOLDERS platform/render)
@@ -93,7 +93,7 @@ target_link_libraries(dorvelin_platform_headless PUBLIC dorvelin_platform dorvel
   PRIVATE dorvelin_platform_render SDL2::SDL2)
 
 dorvelin_layer(dorvelin_sound FOLDERS sound)
-target_link_libraries(dorvelin_sound PUBLIC dorvelin_base dorvelin_platform dorvelin_platform_audio
+target_link_libraries(dorvelin_sound PUBLIC dorvelin_base dorvelin_platform dorvelin_platform_audio Threads::Threads
   dorvelin_platform_resources PRIVATE dorvelin_platform_files dorvelin_platform_window PkgConfig::VORBIS)
 
 dorvelin_layer(dorvelin_graphics FOLDERS graphics)
@@ -118,7 +118,7 @@ target_link_libraries(dorvelin_vfs PUBLIC dorvelin_gui XercesC::XercesC
   PRIVATE dorvelin_xml dorvelin_graphics dorvelin_platform dorvelin_platform_resources dorvelin_platform_window)
 
 dorvelin_layer(dorvelin_exercise FOLDERS exercise)
-target_link_libraries(dorvelin_exercise PUBLIC dorvelin_base dorvelin_gui dorvelin_platform_print
+target_link_libraries(dorvelin_exercise PUBLIC dorvelin_base dorvelin_gui dorvelin_platform_print Threads::Threads
   dorvelin_platform_text dorvelin_xml
   PRIVATE dorvelin_vfs dorvelin_media dorvelin_graphics dorvelin_platform dorvelin_platform_files
   dorvelin_platform_resources dorvelin_platform_window)
