@@ -5,6 +5,7 @@
 #include "app/IMWindow.h"
 #include "graphics/EngineError.h"
 #include "graphics/IMResourceManager.h"
+#include "platform/resources/ResourceNames.h"
 
 #include <algorithm>
 
@@ -24,7 +25,7 @@ IMWindow* CreateMainWindow(const std::wstring& title, bool windowed, HINSTANCE i
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = MainWindowProc;
     wc.hInstance = instance;
-    wc.hIcon = 500;
+    wc.hIcon = ResourceNumberOf(kWindowIcon);
     wc.hCursor = IDC_ARROW;
     wc.hbrBackground = BLACK_BRUSH;
     wc.lpszClassName = kMainWindowClass;

@@ -14,6 +14,7 @@
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
 #include "platform/headless/Headless.h"
+#include "platform/resources/ResourceNames.h"
 #include "platform/window/Window.h"
 #include "vfs/IMFileViewDialog.h"
 
@@ -106,8 +107,8 @@ public:
     // The task's note and example shown and the file manager's file menu open.
     void OpenNoteExampleAndMenu()
     {
-        Click(Button(L"113"));
-        Click(Button(L"107"));
+        Click(Button(kNoteButton));
+        Click(Button(kExampleButton));
         Click(Explorer()->fileLabel);
         if (Explorer()->fileMenu == nullptr || Explorer()->fileMenu->IsHidden())
             throw std::runtime_error("the file menu did not open");

@@ -126,7 +126,7 @@ target_link_libraries(dorvelin_exercise PUBLIC dorvelin_base dorvelin_gui dorvel
 # The application without its entry point, so tests drive the real code.
 dorvelin_layer(dorvelin_app FOLDERS app EXCLUDE app/main.cpp)
 target_link_libraries(dorvelin_app PUBLIC dorvelin_gui dorvelin_platform_window
-  PRIVATE dorvelin_exercise dorvelin_graphics dorvelin_platform)
+  PRIVATE dorvelin_exercise dorvelin_graphics dorvelin_platform dorvelin_platform_resources)
 
 dorvelin_share_precompiled_headers(dorvelin_sound dorvelin_graphics dorvelin_media dorvelin_vfs dorvelin_exercise
   dorvelin_app)

@@ -5,6 +5,7 @@
 #include "graphics/IMResourceManager.h"
 #include "gui/IMNote.h"
 #include "gui/IMTextureView.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ protected:
         ASSERT_NE(heading, nullptr) << "the task screen names its task";
         const RECT r = OnScreen(heading);
         const RECT working = OnScreen(Explorer());
-        const RECT noteButton = OnScreen(Button(L"113"));
+        const RECT noteButton = OnScreen(Button(kNoteButton));
         EXPECT_GE(r.left, working.right) << "beside the file manager, not over it";
         EXPECT_LE(r.right, 800);
         EXPECT_GE(r.top, 0);
@@ -134,7 +135,7 @@ TEST_F(ScreensAtAGlance, ExampleWindowHasItsCaptionAndTintAndOpensInFront)
     // In task 2 the child has clicked in the working window, which brings it to the front, before asking
     // for the example.
     Click(Background());
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     Pass();
     auto* example = Find<IMFileViewDialog<XMLFileSystem>>(
         [](IMFileViewDialog<XMLFileSystem>* w) { return w->list->readOnly; }, TaskScreen());
@@ -157,9 +158,9 @@ TEST_F(ScreensAtAGlance, ExampleWindowHasItsCaptionAndTintAndOpensInFront)
     EXPECT_GT(ChannelsApart(frame.At(besideCaption.x, besideCaption.y), workingWhite), 40)
         << "the caption band stands out, in front of the working window";
     // Hidden and shown again, it is still in front.
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     Click(Explorer()->upButton);
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     Pass();
     EXPECT_GT(ChannelsApart(platform::headless::ReadFrame().At(inList.x, inList.y), workingWhite), 12);
 }

@@ -2,6 +2,7 @@
 #include "platform/window/WindowIcon.h"
 
 #include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceNames.h"
 
 #include <png.h>
 
@@ -37,7 +38,7 @@ SurfacePtr DecodePngSurface(std::span<const std::uint8_t> png)
 
 SurfacePtr LoadWindowIcon()
 {
-    const auto bytes = FindEmbeddedResource(L"500");
+    const auto bytes = FindEmbeddedResource(kWindowIcon);
     static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (bytes.size() < sizeof kSignature || std::memcmp(bytes.data(), kSignature, sizeof kSignature) != 0)
         return nullptr;
