@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "graphics/IMResourceManager.h"
 #include "platform/Clock.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <algorithm>
 

@@ -3,10 +3,11 @@
 #include "app/MainWindow.h"
 
 #include "app/IMWindow.h"
+#include "graphics/EngineError.h"
 #include "graphics/IMResourceManager.h"
+#include "platform/resources/ResourceNames.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 HWND g_mainWindowHandle = nullptr;
 IMWindow* g_mainWindow = nullptr;
@@ -24,12 +25,12 @@ IMWindow* CreateMainWindow(const std::wstring& title, bool windowed, HINSTANCE i
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = MainWindowProc;
     wc.hInstance = instance;
-    wc.hIcon = 500;
+    wc.hIcon = ResourceNumberOf(kWindowIcon);
     wc.hCursor = IDC_ARROW;
     wc.hbrBackground = BLACK_BRUSH;
     wc.lpszClassName = kMainWindowClass;
     if (!RegisterClassW(&wc))
-        std::exit(static_cast<int>(GetLastError()));
+        throw EngineError("Не могу зарегистрировать класс главного окна", static_cast<int>(GetLastError()));
 
     RECT client{0, 0, 800, 600};
     client = RECT{0, 0, rectangle.right - rectangle.left, rectangle.bottom - rectangle.top};
@@ -38,8 +39,12 @@ IMWindow* CreateMainWindow(const std::wstring& title, bool windowed, HINSTANCE i
     HWND handle = CreateWindowExW(WS_EX_LEFT, kMainWindowClass, title.c_str(), style, rectangle.left, rectangle.top,
                                   client.right - client.left, client.bottom - client.top, nullptr, menu, instance,
                                   nullptr);
-    if (!handle)
-        std::exit(static_cast<int>(GetLastError()));
+    if (!handle) {
+        const int status = static_cast<int>(GetLastError());
+        // Nothing of a failed start stays registered, so that the window can be asked for again.
+        UnregisterClassW(kMainWindowClass, instance);
+        throw EngineError("Не могу открыть главное окно", status);
+    }
     g_mainWindowHandle = handle;
     IMResourceManager::Startup(handle, windowed);
     g_mainWindow = new IMWindow();

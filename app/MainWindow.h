@@ -2,7 +2,7 @@
 // events, and the message loop.
 #pragma once
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
 // Entry point: the exercise opens on its start screen and runs until its window closes. A start-up failure
 // (no display, no render device) ends with its message on standard error and status 1; a command line it
 // does not understand ends with the usage and status 2; --help and --version answer on standard output.
+#include "app/AppInstance.h"
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
+        App* app = AppInstance(L"03862 Упражнение «Дорвелин»");
         app->ShowStartScreen();
         if (const char* exit = std::getenv("DORVELIN_EXIT_AFTER_FIRST_FRAME"); exit && *exit == '1') {
             // Start-up benchmarks time the way to the first shown frame: one pass draws and presents it,
@@ -77,7 +78,7 @@ int main(int argc, char** argv)
         App::ReleaseInstance();
     } catch (const EngineError& error) {
         std::fprintf(stderr, "%s\n", error.what());
-        return 1;
+        return error.Status();
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // controlled clock, or on the screen with the system clock.
 #pragma once
 
+#include "app/AppInstance.h"
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
@@ -12,8 +13,9 @@
 #include "gui/IMMenu.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
-#include "platform/Headless.h"
-#include "platform/Window.h"
+#include "platform/headless/Headless.h"
+#include "platform/resources/ResourceNames.h"
+#include "platform/window/Window.h"
 #include "vfs/IMFileViewDialog.h"
 
 #include <SDL.h>
@@ -31,7 +33,7 @@ public:
         ResultsLocation::SetCommandLineFolder(resultsFolder);
         if (headless)
             clock = &platform::headless::Enable();
-        app = App::Instance(L"03862 Упражнение «Дорвелин»");
+        app = AppInstance(L"03862 Упражнение «Дорвелин»");
         if (!app || !g_mainWindow)
             throw std::runtime_error("the exercise could not start");
         window = g_mainWindow;
@@ -105,8 +107,8 @@ public:
     // The task's note and example shown and the file manager's file menu open.
     void OpenNoteExampleAndMenu()
     {
-        Click(Button(L"113"));
-        Click(Button(L"107"));
+        Click(Button(kNoteButton));
+        Click(Button(kExampleButton));
         Click(Explorer()->fileLabel);
         if (Explorer()->fileMenu == nullptr || Explorer()->fileMenu->IsHidden())
             throw std::runtime_error("the file menu did not open");

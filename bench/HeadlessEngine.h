@@ -5,7 +5,7 @@
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "graphics/IMResourceManager.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 
 #include <stdexcept>
 

@@ -4,6 +4,7 @@
 
 #include "media/IMTheoraView.h"
 #include "media/YCbCrToBgrx.h"
+#include "platform/resources/ResourceNames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ void BM_VideoEveryFrame(benchmark::State& state)
 {
     HeadlessEngine engine;
     auto view = std::make_unique<IMTheoraView>();
-    if (!view->OpenResource(117)) {
+    if (!view->OpenResource(ResourceNumberOf(kInstructionVideo))) {
         state.SkipWithError("resource 117 is missing");
         return;
     }

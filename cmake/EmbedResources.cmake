@@ -25,7 +25,7 @@ function(dorvelin_embed_resources out_var dir)
   file(CONFIGURE OUTPUT "${gen}/embedded_resources.S" CONTENT "${asm}")
   file(CONFIGURE OUTPUT "${gen}/embedded_table.cpp" CONTENT
 "// Generated from the files under resources/; do not edit.
-#include \"platform/EmbeddedResources.h\"
+#include \"platform/resources/EmbeddedResources.h\"
 extern \"C\" {
 ${decls}}
 namespace platform::detail {

@@ -14,10 +14,11 @@
 #include "gui/IMRootControl.h"
 #include "gui/IMTextureView.h"
 #include "media/IMAnimationBase.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceNames.h"
 #include "vfs/IMFileViewDialog.h"
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XercesPlatform.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XercesPlatform.h"
 #include "vfs/XMLFileSystem.h"
 
 #include <boost/bind/bind.hpp>
@@ -93,11 +94,11 @@ long App::ShowInstruction(Dialog* dialog)
     std::uint32_t narration = 0;
     if (g_engine) {
         CSoundSystem& sound = g_engine->Sound();
-        narration = sound.OpenSound(L"118");
+        narration = sound.OpenSound(kInstructionNarration);
         sound.PlaySound(narration);
     }
     auto* video = new IMAnimationBase<IMTheoraView>(dialog);
-    video->OpenResource(117);
+    video->OpenResource(ResourceNumberOf(kInstructionVideo));
     video->ConnectEnd(boost::bind(&IMApp::ShowHelp, this, dialog, true, true));
     const RECT r = dialog->GetRect();
     video->SetRect(RECT{0, 0, r.right - r.left, r.bottom - r.top});
@@ -152,14 +153,14 @@ long App::BuildTaskScreen(Dialog* dialog, const std::wstring& taskTitle, const s
     ScreenText* heading = AddText(dialog, taskTitle, 18, true);
     heading->MoveTo(kButtonsLeft + kButtonWidth / 2 - heading->Width() / 2, 20);
 
-    IMButton* done = dialog->CreateButton(kButtonsLeft, 525, L"101", L"101", L"102", L"103");
+    IMButton* done = dialog->CreateButton(kButtonsLeft, 525, kDoneButton, kDoneButton, kDoneButtonHover, kDoneButtonPressed);
     xercesc::DOMElement* current = beginDocument.Root();
     xercesc::DOMElement* expected = exampleDocument.Root();
-    IMButton* exampleButton = dialog->CreateButton(kButtonsLeft, 445, L"107", L"107", L"108", L"109");
+    IMButton* exampleButton = dialog->CreateButton(kButtonsLeft, 445, kExampleButton, kExampleButton, kExampleButtonHover, kExampleButtonPressed);
     exampleButton->ConnectClick(boost::bind(&App::ToggleExample, this, example, explorer));
     auto* hint = new ExampleHint(dialog, exampleButton);
     done->ConnectClick(boost::bind(&App::CheckTaskShowingWhere, this, current, expected, hint));
-    IMButton* noteButton = dialog->CreateButton(kButtonsLeft, 365, L"113", L"113", L"114", L"115");
+    IMButton* noteButton = dialog->CreateButton(kButtonsLeft, 365, kNoteButton, kNoteButton, kNoteButtonHover, kNoteButtonPressed);
     noteButton->ConnectClick(boost::bind(&App::ToggleTaskNote, this, _1, note));
     // The note opens where it hides none of the child's files and folders, when the screen has such room.
     auto* placer = new NotePlacer(dialog, note, explorer, kButtonsLeft - 10);
@@ -210,9 +211,9 @@ long App::ToggleTaskNote(const IMMouseEvent& e, IMNote* note)
 long App::ShowNoteState(IMButton* button, IMNote* note)
 {
     if (!note->IsHidden() && note->expanded)
-        button->SetStateTextures(L"110", L"110", L"111", L"112");
+        button->SetStateTextures(kFoldNoteButton, kFoldNoteButton, kFoldNoteButtonHover, kFoldNoteButtonPressed);
     else
-        button->SetStateTextures(L"113", L"113", L"114", L"115");
+        button->SetStateTextures(kNoteButton, kNoteButton, kNoteButtonHover, kNoteButtonPressed);
     button->UpdateLook();
     return 0;
 }
@@ -224,7 +225,7 @@ long App::CheckTask(const xercesc::DOMElement* current, const xercesc::DOMElemen
     if (!(Includes(current, expected) && Includes(expected, current))) {
         if (g_engine) {
             CSoundSystem& sound = g_engine->Sound();
-            sound.PlaySound(sound.OpenSound(L"119"));
+            sound.PlaySound(sound.OpenSound(kNotDoneSound));
         }
         return 0;
     }

@@ -4,7 +4,7 @@
 
 #include "exercise/IMApp.h"
 #include "gui/IMButtonBase.h"
-#include "vfs/XmlDocument.h"
+#include "xml/XmlDocument.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>

@@ -6,7 +6,7 @@
 #include "gui/IMButtonBase.h"
 #include "gui/IMRootControl.h"
 #include "gui/IMTextureView.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <boost/bind/bind.hpp>
 

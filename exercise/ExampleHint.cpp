@@ -2,6 +2,7 @@
 #include "exercise/ExampleHint.h"
 
 #include "gui/IMRootControl.h"
+#include "platform/resources/ResourceNames.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -50,8 +51,8 @@ void ExampleHint::Light(bool lit)
 {
     // The lit look is the button's own picture under the pointer.
     if (lit)
-        button->SetStateTextures(L"108", L"108", L"108", L"109");
+        button->SetStateTextures(kExampleButtonHover, kExampleButtonHover, kExampleButtonHover, kExampleButtonPressed);
     else
-        button->SetStateTextures(L"107", L"107", L"108", L"109");
+        button->SetStateTextures(kExampleButton, kExampleButton, kExampleButtonHover, kExampleButtonPressed);
     button->UpdateLook();
 }

@@ -10,12 +10,13 @@
 #include "gui/IMRootControl.h"
 #include "gui/IMTextureView.h"
 #include "platform/Clock.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <boost/bind/bind.hpp>
 
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <string>
@@ -60,6 +61,46 @@ IMApp<App>::~IMApp()
 }
 
 App* IMApp<App>::Current() { return static_cast<App*>(instance); }
+
+App* IMApp<App>::Instance(const std::wstring& title, const std::function<HostWindow(const std::wstring&)>& makeWindow)
+{
+    if (!instance) {
+        App* app = new App();
+        HostWindow host;
+        try {
+            host = makeWindow(title);
+        } catch (...) {
+            delete app;
+            throw;
+        }
+        app->window = host.root;
+        app->destroyWindow = std::move(host.destroy);
+        app->window->ConnectKeyDown(boost::bind(&IMApp::OnHelpKey, app, _1));
+        app->window->ConnectKeyDown(boost::bind(&IMApp::OnExitKey, app, _1));
+        app->window->ConnectKeyDown(boost::bind(&IMApp::OnCreditsKey, app, _1));
+        app->window->ConnectClosing(boost::bind(&IMApp::SaveWorkbook, app));
+        app->drawNow = std::move(host.drawNow);
+        app->PrepareSavingPanel();
+        app->windowTitle = title;
+        app->RegisterTasks();
+        std::srand(static_cast<unsigned>(std::time(nullptr)));
+    }
+    ++references;
+    return Current();
+}
+
+void IMApp<App>::ReleaseInstance()
+{
+    if (references == 0 || --references > 0)
+        return;
+    App* app = Current();
+    app->destroyWindow();
+    app->window = nullptr;
+    // After the window, whose closing may still save the workbook.
+    delete app->workbook;
+    app->workbook = nullptr;
+    delete app;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Tasks and the screen sequence

@@ -6,7 +6,7 @@
 #include "base/IMSignal.h"
 #include "gui/IMDialogBase.h"
 #include "gui/IMEvent.h"
-#include "platform/Gdi.h"
+#include "platform/text/Gdi.h"
 
 #include <chrono>
 #include <cstdint>
@@ -30,10 +30,17 @@ public:
     using ReportSignal = IMSignal<long(const std::wstring& caption, const std::wstring& value,
                                        const std::wstring& type)>;
 
-    // The single application object, made with its main window on the first call (the definition lives
-    // with the program's entry point, which knows the window); every call adds a reference.
-    static App* Instance(const std::wstring& title);
-    // Drops one reference; the last one deletes the window, the workbook and the object.
+    // The window the single object lives in, as the program's entry layer (which knows the window) makes it: the
+    // root of its controls, a way to draw it at once from inside a long call, and a way to take it down.
+    struct HostWindow {
+        IMRootControl* root = nullptr;
+        std::function<void()> drawNow;
+        std::function<void()> destroy;
+    };
+    // The single application object, made on the first call in the window `makeWindow` makes; every call adds a
+    // reference.
+    static App* Instance(const std::wstring& title, const std::function<HostWindow(const std::wstring&)>& makeWindow);
+    // Drops one reference; the last one takes down the window, then deletes the workbook and the object.
     static void ReleaseInstance();
     // The object between its construction and its destruction, or null.
     static App* Current();
@@ -88,6 +95,8 @@ public:
 
     // Drawing the screen at once from inside a long call; set by the program's entry, which owns the window.
     std::function<void()> drawNow;
+    // Taking the window down; set with it by the program's entry.
+    std::function<void()> destroyWindow;
     // Makes the hidden panel that says "Сохранение…" while a save waits for another program's.
     long PrepareSavingPanel();
     // A panel above every screen that tells `text` (lines split at '\n') about the results, with a button

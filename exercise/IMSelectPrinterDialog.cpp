@@ -5,7 +5,7 @@
 #include "exercise/PanelFrame.h"
 #include "exercise/ScreenText.h"
 #include "gui/IMList.h"
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 #include "platform/TextEncoding.h"
 
 #include <boost/bind/bind.hpp>

@@ -6,8 +6,8 @@
 #include "gui/IMDialogBase.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
-#include "platform/Gdi.h"
-#include "platform/Spooler.h"
+#include "platform/print/Spooler.h"
+#include "platform/text/Gdi.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "exercise/ReportPrinter.h"
 #include "exercise/ReportWorkbook.h"
 #include "exercise/SheetNames.h"
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 
 #include <map>
 #include <string>

@@ -2,7 +2,7 @@
 // font, header lines, worksheet rows and page breaks.
 #include "exercise/ReportPrinter.h"
 
-#include "vfs/XmlString.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMNode.hpp>
 

@@ -2,7 +2,7 @@
 // each, cells in columns half a page wide, on as many pages as the rows need.
 #pragma once
 
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 

@@ -4,10 +4,10 @@
 #include "exercise/AtomicFile.h"
 #include "exercise/SheetNames.h"
 #include "exercise/WorkbookLock.h"
-#include "platform/FilePath.h"
+#include "platform/files/FilePath.h"
 #include "platform/TextEncoding.h"
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XmlString.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMConfiguration.hpp>
 #include <xercesc/dom/DOMDocument.hpp>

@@ -2,8 +2,8 @@
 // student, named after the name typed at the start, to which every run of the exercise appends its rows.
 #pragma once
 
-#include "vfs/XercesPlatform.h"
-#include "vfs/XmlDocument.h"
+#include "xml/XercesPlatform.h"
+#include "xml/XmlDocument.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMImplementation.hpp>

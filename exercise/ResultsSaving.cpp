@@ -11,7 +11,7 @@
 #include "exercise/WorkbookLock.h"
 #include "gui/IMButtonBase.h"
 #include "gui/IMRootControl.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/util/XMLException.hpp>

@@ -9,7 +9,7 @@
 #include "gui/IMRootControl.h"
 #include "gui/IMTextureView.h"
 #include "gui/IMScroll.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <boost/bind/bind.hpp>
 

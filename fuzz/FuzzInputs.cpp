@@ -10,10 +10,10 @@
 #include "graphics/PngDecoder.h"
 #include "sound/CSoundSource.h"
 #include "media/IMTheoraView.h"
-#include "platform/Headless.h"
-#include "platform/PeFile.h"
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XmlString.h"
+#include "platform/headless/Headless.h"
+#include "platform/resources/PeFile.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>

@@ -1,6 +1,6 @@
 // libFuzzer entry for the hardened XML parser: any text gives a document or an error, never both or neither.
 #include "fuzz/FuzzInputs.h"
-#include "vfs/XercesPlatform.h"
+#include "xml/XercesPlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

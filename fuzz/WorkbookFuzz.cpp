@@ -2,7 +2,7 @@
 // adding a run and saving must leave a workbook holding that run.
 #include "fuzz/FuzzInputs.h"
 #include "fuzz/ScratchFolder.h"
-#include "vfs/XercesPlatform.h"
+#include "xml/XercesPlatform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -2,7 +2,7 @@
 // when it ends, so that a container's children and a text's glyphs draw in their own coordinates.
 #pragma once
 
-#include "platform/RenderDevice.h"
+#include "platform/render/RenderDevice.h"
 
 class ClipScope {
 public:

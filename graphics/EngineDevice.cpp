@@ -4,7 +4,7 @@
 
 #include "graphics/EngineError.h"
 #include "platform/Clock.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <cmath>
 

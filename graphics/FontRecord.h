@@ -2,7 +2,7 @@
 // per-character answers of the font queries, each asked of the graphics interface once.
 #pragma once
 
-#include "platform/Gdi.h"
+#include "platform/text/Gdi.h"
 
 #include <cstdint>
 #include <map>

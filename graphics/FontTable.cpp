@@ -3,7 +3,7 @@
 #include "graphics/FontTable.h"
 #include "platform/Diagnostics.h"
 
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <cassert>
 #include <cstring>

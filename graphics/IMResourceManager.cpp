@@ -8,9 +8,9 @@
 #include "graphics/JpegDecoder.h"
 #include "graphics/PngDecoder.h"
 #include "graphics/ResourceNumber.h"
-#include "platform/EmbeddedResources.h"
-#include "platform/ModuleResources.h"
-#include "platform/Window.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ModuleResources.h"
+#include "platform/window/Window.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -101,7 +101,7 @@ void IMResourceManager::Shutdown()
 int IMResourceManager::InitDevice(HWND targetWindow, bool makeWindowed, int width, int height, UINT refresh)
 {
     if (!g_engine)
-        std::exit(0);
+        throw EngineError("Не могу создать устройство Direct3D: движок не запущен");
     return renderer.Init(targetWindow, makeWindowed, width, height, refresh);
 }
 

@@ -8,7 +8,7 @@
 #include "graphics/TextureEntry.h"
 #include "graphics/TextureTable.h"
 #include "sound/CSoundSystem.h"
-#include "platform/RenderDevice.h"
+#include "platform/render/RenderDevice.h"
 
 #include <functional>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 // with destructors, lie between a recovery point and the jump.
 #include "graphics/JpegDecoder.h"
 
-#include "platform/FilePath.h"
+#include "platform/files/FilePath.h"
 
 #include <cstdio>
 // libjpeg's headers expect FILE and size_t to be declared first.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/RefCounted.h"
-#include "platform/RenderDevice.h"
+#include "platform/render/RenderDevice.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 // hold no objects with destructors, lie between a recovery point and the jump.
 #include "graphics/PngDecoder.h"
 
-#include "platform/FilePath.h"
+#include "platform/files/FilePath.h"
 
 #include <png.h>
 

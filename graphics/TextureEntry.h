@@ -1,7 +1,7 @@
 // One entry of the engine's texture table: a device texture plus the system-memory copy it comes back from.
 #pragma once
 
-#include "platform/RenderDevice.h"
+#include "platform/render/RenderDevice.h"
 
 #include <cstdint>
 #include <string>

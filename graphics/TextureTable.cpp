@@ -5,7 +5,7 @@
 
 #include "graphics/EngineDevice.h"
 #include "graphics/MemoryTexture.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <algorithm>
 #include <cassert>

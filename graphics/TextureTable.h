@@ -3,7 +3,7 @@
 #pragma once
 
 #include "graphics/TextureEntry.h"
-#include "platform/RenderDevice.h"
+#include "platform/render/RenderDevice.h"
 
 #include <cstdint>
 #include <functional>

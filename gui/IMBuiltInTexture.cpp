@@ -3,8 +3,8 @@
 #include "platform/Diagnostics.h"
 
 #include "graphics/IMResourceManager.h"
-#include "platform/EmbeddedResources.h"
-#include "platform/Window.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/window/Window.h"
 
 IMBuiltInTexture::IMBuiltInTexture(const std::wstring& name_) : name(name_)
 {

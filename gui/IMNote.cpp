@@ -4,7 +4,7 @@
 #include "gui/IMNote.h"
 
 #include "graphics/IMResourceManager.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 
 #include <boost/bind/bind.hpp>
 

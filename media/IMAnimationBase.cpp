@@ -6,7 +6,7 @@
 #include "gui/IMRootControl.h"
 #include "media/IMTheoraView.h"
 #include "platform/Clock.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -5,8 +5,8 @@
 
 #include "graphics/IMResourceManager.h"
 #include "media/YCbCrToBgrx.h"
-#include "platform/EmbeddedResources.h"
-#include "platform/ModuleResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ModuleResources.h"
 
 #include <algorithm>
 #include <cassert>

@@ -2,7 +2,7 @@
 // files through stdio callbacks that leave closing the file to the source.
 #include "sound/CSoundSource.h"
 
-#include "platform/FilePath.h"
+#include "platform/files/FilePath.h"
 
 // The library's own stdio callbacks are not used.
 #define OV_EXCLUDE_STATIC_CALLBACKS

@@ -2,7 +2,7 @@
 // decoder reading 16-bit samples from it.
 #pragma once
 
-#include "platform/ModuleResources.h"
+#include "platform/resources/ModuleResources.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "sound/CSoundSource.h"
 #include "sound/CSoundSystem.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <cassert>
 #include <chrono>

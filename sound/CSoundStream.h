@@ -4,7 +4,7 @@
 
 #include "base/IMSignal.h"
 #include "sound/AutoResetEvent.h"
-#include "platform/DirectSound.h"
+#include "platform/audio/DirectSound.h"
 
 #include <cstdint>
 #include <map>

@@ -3,8 +3,8 @@
 #include "platform/Diagnostics.h"
 
 #include "sound/CSoundSource.h"
-#include "platform/EmbeddedResources.h"
-#include "platform/Window.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/window/Window.h"
 
 #include <cassert>
 #include <limits>

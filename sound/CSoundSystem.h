@@ -4,7 +4,7 @@
 #pragma once
 
 #include "sound/CSoundStream.h"
-#include "platform/DirectSound.h"
+#include "platform/audio/DirectSound.h"
 #include "platform/Win32Types.h"
 
 #include <cstddef>

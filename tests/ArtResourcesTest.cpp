@@ -1,5 +1,6 @@
 // Checks the built-in pictures against the sizes and channels the texture registry and the screens rely on.
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceNames.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -126,27 +127,27 @@ const PictureExpectation kRegistryPictures[] = {
     {L"EditBarBorderB", 1, 8, Channels::Rgb},
     {L"EditBarKaretka", 1, 19, Channels::Rgb},
     {L"SelectionMask", 1, 1, Channels::Rgba},
-    {L"101", 113, 64, Channels::Rgba},
-    {L"102", 113, 64, Channels::Rgba},
-    {L"103", 113, 64, Channels::Rgba},
-    {L"104", 113, 64, Channels::Rgba},
-    {L"105", 113, 64, Channels::Rgba},
-    {L"106", 113, 64, Channels::Rgba},
-    {L"107", 113, 64, Channels::Rgba},
-    {L"108", 113, 64, Channels::Rgba},
-    {L"109", 113, 64, Channels::Rgba},
-    {L"110", 113, 64, Channels::Rgba},
-    {L"111", 113, 64, Channels::Rgba},
-    {L"112", 113, 64, Channels::Rgba},
-    {L"113", 113, 64, Channels::Rgba},
-    {L"114", 113, 64, Channels::Rgba},
-    {L"115", 113, 64, Channels::Rgba},
+    {kDoneButton, 113, 64, Channels::Rgba},
+    {kDoneButtonHover, 113, 64, Channels::Rgba},
+    {kDoneButtonPressed, 113, 64, Channels::Rgba},
+    {kRetryButton, 113, 64, Channels::Rgba},
+    {kRetryButtonHover, 113, 64, Channels::Rgba},
+    {kRetryButtonPressed, 113, 64, Channels::Rgba},
+    {kExampleButton, 113, 64, Channels::Rgba},
+    {kExampleButtonHover, 113, 64, Channels::Rgba},
+    {kExampleButtonPressed, 113, 64, Channels::Rgba},
+    {kFoldNoteButton, 113, 64, Channels::Rgba},
+    {kFoldNoteButtonHover, 113, 64, Channels::Rgba},
+    {kFoldNoteButtonPressed, 113, 64, Channels::Rgba},
+    {kNoteButton, 113, 64, Channels::Rgba},
+    {kNoteButtonHover, 113, 64, Channels::Rgba},
+    {kNoteButtonPressed, 113, 64, Channels::Rgba},
 };
 
 // Pictures the screens register themselves: their sizes are laid out against, their channels are free
 // except where a picture is given pixel by pixel.
 const PictureExpectation kScreenPictures[] = {
-    {L"500", 64, 64, Channels::Any},
+    {kWindowIcon, 64, 64, Channels::Any},
     {L"DefaultDirectoryIcon", 70, 64, Channels::Any},
     {L"DefaultFileIcon", 61, 73, Channels::Any},
     {L"DefaultFileGifIcon", 61, 73, Channels::Any},
@@ -212,8 +213,8 @@ TEST(ArtResources, ScreenPicturesHaveTheirSize)
 TEST(ArtResources, ButtonsAreSeeThroughOutsideTheirRoundedShape)
 {
     const wchar_t* buttons[] = {L"ExitButton", L"PrintButton", L"SaveAsButtonNuv", L"RetryButtonKlick",
-                                L"CloseButton", L"CancelButtonNuv", L"StartPopStartButtonKlick", L"101",
-                                L"105", L"109", L"113", L"IMFileiewDialogButtonUp_normal",
+                                L"CloseButton", L"CancelButtonNuv", L"StartPopStartButtonKlick", kDoneButton,
+                                kRetryButtonHover, kExampleButtonPressed, kNoteButton, L"IMFileiewDialogButtonUp_normal",
                                 L"IMFileiewDialogButtonCopy_pressed"};
     for (const wchar_t* name : buttons) {
         SCOPED_TRACE(Narrow(name));

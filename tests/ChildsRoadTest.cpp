@@ -1,6 +1,7 @@
 // The whole exercise played as a child plays it, through real pointer and key events only: a name on the
 // start screen, the instruction skipped, the three tasks solved with drags, menus, the clipboard, new
 // folders and renames, the done button pressed, the praise waited for, and the results screen reached.
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ TEST_F(ChildsRoad, FromTheNameToTheResults)
     IMDialogBase<IMEmptyView>* first = TaskScreen();
     SaveFrame("road-task1");
     const std::wstring untouched = Tree();
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     EXPECT_EQ(TaskScreen(), first) << "a wrong tree keeps the task";
     EXPECT_EQ(Cloud(), nullptr) << "and gets no praise";
     EXPECT_TRUE(ErrorSoundPlaying());

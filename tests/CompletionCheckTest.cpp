@@ -1,9 +1,10 @@
 // The completion check on the stored trees: equality is inclusion both ways by tag and name at the same
 // places, in any order; and the done button, which sounds the error for a wrong tree and praises a right one.
 #include "graphics/IMResourceManager.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/ExerciseProgram.h"
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 #include "vfs/XMLFileSystem.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
@@ -85,8 +86,8 @@ TEST_F(DoneButton, WrongTreeSoundsTheErrorAndARightOnePraisesAndMovesOn)
     IMDialogBase<IMEmptyView>* task = TaskScreen();
     ASSERT_NE(task, nullptr);
     for (int press = 0; press < 2; ++press) {
-        Click(Button(L"101"));
-        CSoundStream* error = g_engine->Sound().FindStream(g_engine->Sound().OpenSound(L"119"));
+        Click(Button(kDoneButton));
+        CSoundStream* error = g_engine->Sound().FindStream(g_engine->Sound().OpenSound(kNotDoneSound));
         ASSERT_NE(error, nullptr);
         EXPECT_TRUE(error->IsPlaying()) << "press " << press;
         EXPECT_EQ(TaskScreen(), task) << "the child goes on working";
@@ -101,7 +102,7 @@ TEST_F(DoneButton, WrongTreeSoundsTheErrorAndARightOnePraisesAndMovesOn)
               }),
               nullptr);
     EXPECT_EQ(TaskScreen(), task) << "the task stays under the praise";
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     EXPECT_EQ(TaskScreen(), task) << "a praised task takes no second check";
     Wait(4500);
     ASSERT_NE(TaskScreen(), nullptr);

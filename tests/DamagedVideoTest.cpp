@@ -1,6 +1,7 @@
 // A damaged instruction or praise video ends only the video: the help follows the instruction at once, the
 // praise closes its task, and the exercise goes on.
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 
 #include <gmock/gmock.h>
@@ -20,14 +21,14 @@ protected:
                                                    0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0};
         damaged.assign(header.begin(), header.end());
         damaged.resize(20000, 0x5A);
-        for (const wchar_t* name : {L"117", L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video",
+        for (const wchar_t* name : {kInstructionVideo, L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video",
                                     L"ura_video"})
             platform::ReplaceEmbeddedResourceForTesting(name, damaged);
     }
     void TearDown() override
     {
         ExercisePlay::TearDown();
-        for (const wchar_t* name : {L"117", L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video",
+        for (const wchar_t* name : {kInstructionVideo, L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video",
                                     L"ura_video"})
             platform::ReplaceEmbeddedResourceForTesting(name, {});
     }
@@ -52,7 +53,7 @@ TEST_F(DamagedVideo, TheExerciseGoesOnWithoutTheVideos)
     ASSERT_NE(TaskScreen(), nullptr);
     IMDialogBase<IMEmptyView>* first = TaskScreen();
     ArrangeTheFirstTask();
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     Wait(400);
     EXPECT_NE(TaskScreen(), nullptr);
     EXPECT_NE(TaskScreen(), first) << "the praise without its video still leads to the next task";

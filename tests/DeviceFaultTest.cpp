@@ -6,7 +6,7 @@
 #include "support/ExercisePlay.h"
 
 #include "graphics/IMResourceManager.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 
 #include <cstdlib>
 #include <functional>

@@ -1,6 +1,6 @@
 // Standard error carries warnings on every run, and the debugging traces only when DORVELIN_DEBUG=1 asks.
 #include "platform/Diagnostics.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The sound device over SDL's disk audio driver, which writes the mixed output to a file in real time:
 // opening and failing to open, cooperative levels and the primary buffer, and sound reaching the output.
-#include "platform/DirectSound.h"
+#include "platform/audio/DirectSound.h"
 
 #include <gtest/gtest.h>
 

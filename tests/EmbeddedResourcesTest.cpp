@@ -1,5 +1,5 @@
 // The build links every file under resources/ into the program by its base name.
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 

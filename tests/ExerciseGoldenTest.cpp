@@ -1,6 +1,7 @@
 // The exercise's screens as a child sees them, compared with stored images: the start screen with a name
 // typed, a task with its text and its example open, the praise at a fixed moment of its animation, and the
 // results screen.
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 #include "support/GoldenFrame.h"
 
@@ -40,8 +41,8 @@ TEST_F(ExerciseGolden, StartScreenWithAName)
 TEST_F(ExerciseGolden, TaskWithItsTextAndExample)
 {
     ToTheFirstTask();
-    Click(Button(L"113"));
-    Click(Button(L"107"));
+    Click(Button(kNoteButton));
+    Click(Button(kExampleButton));
     PointerAway();
     Passes(2);
     ExpectFrameMatchesGolden("ExerciseTaskNoteAndExample");
@@ -51,7 +52,7 @@ TEST_F(ExerciseGolden, PraiseAfterTheFirstTask)
 {
     ToTheFirstTask();
     ArrangeTheFirstTask();
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     ASSERT_NE(Cloud(), nullptr);
     PointerAway();
     Wait(1000);

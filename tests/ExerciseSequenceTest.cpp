@@ -6,6 +6,7 @@
 #include "gui/IMNote.h"
 #include "gui/IMScroll.h"
 #include "gui/IMTextureView.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/ExerciseProgram.h"
 
 class ExerciseSequence : public ExerciseProgram {};
@@ -26,7 +27,7 @@ TEST_F(ExerciseSequence, StartScreenToTheFirstTaskWithEnterAndEscape)
     Press(VK_ESCAPE);
     ASSERT_NE(TaskScreen(), nullptr);
     EXPECT_FALSE(app->instructionShowing);
-    EXPECT_NE(Button(L"101"), nullptr) << "the done button";
+    EXPECT_NE(Button(kDoneButton), nullptr) << "the done button";
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(std::get<0>(rows[0]), L"Время начала работы с упражнением");
     EXPECT_EQ(app->currentTaskName, L"Dialog2");

@@ -7,7 +7,7 @@
 // double clicks on selected folders, drags by the name and loose drops.
 #include "support/ExercisePlay.h"
 #include "support/ExplorerOnDrive.h"
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "platform/TextEncoding.h"
 #include "support/ExplorerOnDrive.h"
 #include "support/GoldenFrame.h"
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 
 #include <algorithm>
 #include <map>

@@ -2,7 +2,8 @@
 // frame changes the texture it samples a few dozen times, not once per character (on a software rasteriser
 // every change keeps a state of its own, tens of megabytes a frame for a screen of text); and the pointer
 // moving over pictures reads their texels without a copy of any picture.
-#include "platform/SdlRenderDevice.h"
+#include "platform/render/SdlRenderDevice.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 
 namespace {
@@ -32,8 +33,8 @@ TEST_F(FrameCost, ScreensOfTextSwitchTexturesAFewDozenTimesAFrame)
     Press(VK_RETURN);
     Press(VK_ESCAPE);
     ASSERT_NE(Explorer(), nullptr);
-    Click(Button(L"113"));
-    Click(Button(L"107"));
+    Click(Button(kNoteButton));
+    Click(Button(kExampleButton));
     Move(POINT{740, 200});
     Passes(2);
     const int task = SwitchesOfTheLastFrame();

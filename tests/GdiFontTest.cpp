@@ -1,6 +1,6 @@
 // The font queries of the graphics layer: metrics, character widths and native outlines of the faces the
 // system maps "Arial" and unknown names to, checked against the font files' own units.
-#include "platform/Gdi.h"
+#include "platform/text/Gdi.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,8 @@
 // change of how menus light their rows or how a rename field shows its text does not count as drift; the
 // file names the demonstration typed show there as finished labels.
 #include "media/YCbCrToBgrx.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/PngFiles.h"
 #include "support/TheoraPackets.h"
 #include "tools/video/FrameOverlay.h"
@@ -67,7 +68,7 @@ TEST(InstructionVideoDrift, TheVideoShowsTheScreensAsTodaysProgramDrawsThem)
     std::map<int, std::vector<std::uint8_t>> video;
     int packet = 0;
     const TheoraPackets read =
-        ReadTheoraPackets(platform::FindEmbeddedResource(L"117"), [&](th_dec_ctx* decoder, ogg_packet& p) {
+        ReadTheoraPackets(platform::FindEmbeddedResource(kInstructionVideo), [&](th_dec_ctx* decoder, ogg_packet& p) {
             if (th_decode_packetin(decoder, &p, nullptr) < 0)
                 return false;
             if (moments.count(packet)) {

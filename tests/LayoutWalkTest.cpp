@@ -5,6 +5,7 @@
 #include "exercise/IMSaveAsDialog.h"
 #include "exercise/IMSelectPrinterDialog.h"
 #include "gui/IMList.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 #include "support/LayoutCheck.h"
 #include "support/PrivateCups.h"
@@ -126,11 +127,11 @@ protected:
 
     void NoteAndExample(const std::string& task)
     {
-        Click(Button(L"113"));
-        Click(Button(L"107"));
+        Click(Button(kNoteButton));
+        Click(Button(kExampleButton));
         PointerAway();
         Check(task + " with its note and example");
-        Click(Button(L"107"));
+        Click(Button(kExampleButton));
     }
 
     std::set<std::size_t> seenKnown;
@@ -171,10 +172,10 @@ TEST_F(LayoutWalk, NothingIsCutOffOrCoveredAlongTheRoad)
     NoteAndExample("task 1");
     MenusAtTheCorners("task 1");
     // The note would take the drags aimed at the folders under it.
-    Click(Button(L"110"));
+    Click(Button(kFoldNoteButton));
     DropMenusOverEveryColumn("task 1", L"Бабочка.jpg");
     ArrangeTheFirstTask();
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     ASSERT_NE(Cloud(), nullptr);
     Wait(1000);
     Check("praise");

@@ -2,6 +2,7 @@
 // tasks, their praise and the results screen back to the start screen with Retry. What the program holds
 // between two runs (heap, resident memory, textures, timers, threads) must not grow from run to run; the
 // sanitized build also checks at exit that nothing leaked.
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
@@ -100,7 +101,7 @@ protected:
         for (xercesc::DOMNode* n = app->exampleDocument.Root()->getFirstChild(); n; n = n->getNextSibling())
             root->appendChild(document->importNode(n, true));
         IMDialogBase<IMEmptyView>* screen = TaskScreen();
-        Click(Button(L"101"));
+        Click(Button(kDoneButton));
         ASSERT_NE(Cloud(), nullptr) << "run " << run << ", task " << task << ": the praise shows";
         for (int t = 0; t < 100 && TaskScreen() == screen; ++t)
             Wait(500, 500);

@@ -1,5 +1,6 @@
 // Checks the built-in recordings and videos as the players will see them: format, length, frame size and rate.
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/TheoraPackets.h"
 
 #include <gtest/gtest.h>
@@ -135,8 +136,8 @@ constexpr SoundCase kSounds[] = {
     {L"molodec_sound", 0.5, 3.0},
     {L"otlichno_sound", 0.5, 3.0},
     {L"ura_sound", 0.5, 3.0},
-    {L"119", 0.15, 0.5},
-    {L"118", 40.0, 120.0},
+    {kNotDoneSound, 0.15, 0.5},
+    {kInstructionNarration, 40.0, 120.0},
     {L"ENDHELPSOUND", 15.0, 60.0},
 };
 
@@ -150,7 +151,7 @@ struct VideoCase {
 };
 
 constexpr VideoCase kVideos[] = {
-    {L"117", 800, 600, 25, 40.0, 120.0},
+    {kInstructionVideo, 800, 600, 25, 40.0, 120.0},
     {L"bravo_video", 320, 240, 12, 2.0, 4.0},
     {L"gotovo_video", 320, 240, 12, 2.0, 4.0},
     {L"molodec_video", 320, 240, 12, 2.0, 4.0},
@@ -225,8 +226,8 @@ TEST_P(BuiltInVideo, IsTheoraOfTheRightSizeRateAndLength)
 
 TEST(BuiltInMedia, InstructionVideoLastsAsLongAsItsNarration)
 {
-    const auto video = InspectVideo(platform::FindEmbeddedResource(L"117"));
-    const auto narration = InspectSound(platform::FindEmbeddedResource(L"118"));
+    const auto video = InspectVideo(platform::FindEmbeddedResource(kInstructionVideo));
+    const auto narration = InspectSound(platform::FindEmbeddedResource(kInstructionNarration));
     ASSERT_TRUE(video.has_value());
     ASSERT_TRUE(narration.has_value());
     const double videoSeconds = static_cast<double>(video->dataPackets) / 25.0;

@@ -1,8 +1,8 @@
 // Module resources: the program's built-in files by number, and resource libraries (PE32+ and PE32 test
 // libraries made by tools/pe/make_fixture.sh) including truncated and deliberately damaged copies.
-#include "platform/EmbeddedResources.h"
-#include "platform/ModuleResources.h"
-#include "platform/PeFile.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ModuleResources.h"
+#include "platform/resources/PeFile.h"
 
 #include <gtest/gtest.h>
 

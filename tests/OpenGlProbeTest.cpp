@@ -1,6 +1,6 @@
 // Which OpenGL renderers count as drawn by the processor, and that asking aside answers without touching
 // this process's video.
-#include "platform/OpenGlProbe.h"
+#include "platform/window/OpenGlProbe.h"
 
 #include <SDL.h>
 

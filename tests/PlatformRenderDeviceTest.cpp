@@ -1,9 +1,9 @@
 // The render device on the software backend, checked pixel by pixel on the presented frame.
-#include "platform/Headless.h"
-#include "platform/RenderDevice.h"
-#include "platform/SdlRenderDevice.h"
-#include "platform/SdlTexture.h"
-#include "platform/Window.h"
+#include "platform/headless/Headless.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/render/SdlRenderDevice.h"
+#include "platform/render/SdlTexture.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 

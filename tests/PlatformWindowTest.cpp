@@ -1,8 +1,8 @@
 // The window's message queue on the headless backend: real SDL events in, Windows messages out.
 #include "platform/Clock.h"
-#include "platform/Headless.h"
-#include "platform/RenderDevice.h"
-#include "platform/Window.h"
+#include "platform/headless/Headless.h"
+#include "platform/render/RenderDevice.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 

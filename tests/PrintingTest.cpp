@@ -1,9 +1,9 @@
 // Printing against a real print server of the test's own: the printer list and default printer, printer
 // contexts, and the results report as it comes out of the printer drivers, read back with ghostscript.
 #include "exercise/ReportPrinter.h"
-#include "platform/Printer.h"
+#include "platform/print/Printer.h"
 #include "platform/TextEncoding.h"
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 
 #include "support/PrivateCups.h"
 #include "support/Printouts.h"

@@ -170,7 +170,7 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
         if (pid == 0) {
             close(pipeEnds[0]);
             // Waiting out the lock of the child killed before is expected; its notes would only clutter.
-            std::freopen("/dev/null", "w", stderr);
+            [[maybe_unused]] FILE* quiet = std::freopen("/dev/null", "w", stderr);
             // Each save adds the next row number; a save the parent hears of is on disk.
             ReportWorkbook workbook(file, L"Мила");
             for (int row = first;; ++row) {

@@ -8,7 +8,7 @@
 #include "exercise/IMSelectPrinterDialog.h"
 #include "exercise/ReportWorkbook.h"
 #include "gui/IMList.h"
-#include "platform/Spooler.h"
+#include "platform/print/Spooler.h"
 #include "support/ExerciseProgram.h"
 #include "support/Printouts.h"
 #include "support/WorkbookFiles.h"

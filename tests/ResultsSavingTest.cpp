@@ -3,7 +3,7 @@
 // another program shows "Сохранение…" on a live screen, and a damaged video is skipped, not fatal.
 #include "exercise/AtomicFile.h"
 #include "exercise/WorkbookLock.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "support/ExercisePlay.h"
 #include "support/WorkbookFiles.h"
 

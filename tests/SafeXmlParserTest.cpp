@@ -1,6 +1,6 @@
 // The XML parser must read only the bytes it is given and fail cleanly on anything malformed.
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XmlString.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMNamedNodeMap.hpp>
 #include <xercesc/dom/DOMNode.hpp>

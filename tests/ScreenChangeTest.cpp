@@ -1,5 +1,6 @@
 // What the screen shows while one screen gives way to the next with nobody touching the mouse or the keys:
 // the next screen is drawn at once, and no frame along the whole road is a black one.
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ TEST_F(ScreenChange, ResultsAreDrawnAsSoonAsTheLastPraiseEnds)
         Pass();
     }
     SolveTheThirdTask();
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     ASSERT_NE(Cloud(), nullptr) << "the praise shows";
     const int blank = platform::headless::BlankPresentCount();
 
@@ -84,7 +85,7 @@ TEST_F(ScreenChange, NoFrameAlongTheRoadIsBlank)
         solve();
         EXPECT_EQ(platform::headless::BlankPresentCount(), 0) << "solving task " << task;
         IMDialogBase<IMEmptyView>* screen = TaskScreen();
-        Click(Button(L"101"));
+        Click(Button(kDoneButton));
         ASSERT_NE(Cloud(), nullptr);
         Idle(60000, [&] { return TaskScreen() != screen; });
         ASSERT_NE(TaskScreen(), screen) << "the praise ended by itself";

@@ -8,6 +8,7 @@
 #include "gui/IMNote.h"
 #include "vfs/FileEntry.h"
 #include "gui/IMTextureView.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ protected:
         ASSERT_NE(heading, nullptr) << "the task screen names its task";
         const RECT r = OnScreen(heading);
         const RECT working = OnScreen(Explorer());
-        const RECT noteButton = OnScreen(Button(L"113"));
+        const RECT noteButton = OnScreen(Button(kNoteButton));
         EXPECT_GE(r.left, working.right) << "beside the file manager, not over it";
         EXPECT_LE(r.right, 800);
         EXPECT_GE(r.top, 0);
@@ -137,7 +138,7 @@ TEST_F(ScreensAtAGlance, ExampleWindowHasItsCaptionAndTintAndOpensInFront)
     // In task 2 the child has clicked in the working window, which brings it to the front, before asking
     // for the example.
     Click(Background());
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     Pass();
     auto* example = Find<IMFileViewDialog<XMLFileSystem>>(
         [](IMFileViewDialog<XMLFileSystem>* w) { return w->list->readOnly; }, TaskScreen());
@@ -160,9 +161,9 @@ TEST_F(ScreensAtAGlance, ExampleWindowHasItsCaptionAndTintAndOpensInFront)
     EXPECT_GT(ChannelsApart(frame.At(besideCaption.x, besideCaption.y), workingWhite), 40)
         << "the caption band stands out, in front of the working window";
     // Hidden and shown again, it is still in front.
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     Click(Explorer()->upButton);
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     Pass();
     EXPECT_GT(ChannelsApart(platform::headless::ReadFrame().At(inList.x, inList.y), workingWhite), 12);
 }
@@ -172,7 +173,7 @@ TEST_F(ScreensAtAGlance, ExampleWindowGreysItsEditingButtonsAndClosesByItsOwnBox
     Type("Маша");
     Press(VK_RETURN);
     Press(VK_ESCAPE);
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     Pass();
     auto* example = Find<ExampleWindow>([](ExampleWindow*) { return true; }, TaskScreen());
     ASSERT_NE(example, nullptr) << "the example shows";
@@ -211,10 +212,10 @@ TEST_F(ScreensAtAGlance, ExampleWindowGreysItsEditingButtonsAndClosesByItsOwnBox
     Pass();
     EXPECT_TRUE(example->IsHidden()) << "the box closes the example";
     EXPECT_FALSE(TaskScreen()->IsHidden());
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     Pass();
     EXPECT_FALSE(example->IsHidden()) << "«Пример» shows it again";
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     Pass();
     EXPECT_TRUE(example->IsHidden()) << "and hides it";
 }
@@ -272,7 +273,7 @@ TEST_F(ScreensAtAGlance, TaskNoteOpensWhereItHidesNoItemOfTheWorkingWindow)
 {
     const auto expectClear = [&](int task) -> IMNote* {
         SCOPED_TRACE("task " + std::to_string(task));
-        Click(Button(L"113"));
+        Click(Button(kNoteButton));
         Pass();
         auto* note = Find<IMNote>([](IMNote*) { return true; }, TaskScreen());
         EXPECT_NE(note, nullptr) << "the note shows";
@@ -282,7 +283,7 @@ TEST_F(ScreensAtAGlance, TaskNoteOpensWhereItHidesNoItemOfTheWorkingWindow)
         EXPECT_GE(n.left, 0);
         EXPECT_GE(n.top, 0);
         EXPECT_LE(n.bottom, 600);
-        EXPECT_LE(n.right, OnScreen(Button(L"110")).left) << "left of the side buttons";
+        EXPECT_LE(n.right, OnScreen(Button(kFoldNoteButton)).left) << "left of the side buttons";
         const auto body = note->body->GetSourceRect();
         EXPECT_GE(n.bottom - n.top, body.bottom - body.top) << "the whole text shows";
         for (const auto& entry : FileList()->entries) {
@@ -313,8 +314,8 @@ TEST_F(ScreensAtAGlance, TaskNoteOpensWhereItHidesNoItemOfTheWorkingWindow)
     Drag(POINT{before.left + 30, before.top + 6}, POINT{before.left + 30 + 40, before.top + 6 + 30});
     const RECT moved = OnScreen(note);
     ASSERT_EQ(moved.left, before.left + 40);
-    Click(Button(L"110"));
-    Click(Button(L"113"));
+    Click(Button(kFoldNoteButton));
+    Click(Button(kNoteButton));
     Pass();
     EXPECT_EQ(OnScreen(note).left, moved.left);
     EXPECT_EQ(OnScreen(note).top, moved.top);

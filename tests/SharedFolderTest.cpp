@@ -75,7 +75,7 @@ protected:
         const std::wstring file = Wide(lab / "r.xls");
         const std::wstring instead = keptIn.empty() ? std::wstring() : Wide(keptIn / "r.xls");
         return AsPupil(uid, mask, [&] {
-            std::freopen("/dev/null", "w", stderr);
+            [[maybe_unused]] FILE* quiet = std::freopen("/dev/null", "w", stderr);
             ReportWorkbook workbook(file, caption);
             workbook.AddRow(caption, L"1", L"Number");
             if (workbook.Save(L""))
@@ -91,7 +91,7 @@ protected:
         const fs::path own = root / ("home-" + std::to_string(uid));
         fs::remove_all(own);
         fs::create_directory(own);
-        chown(own.c_str(), uid, kClass);
+        EXPECT_EQ(chown(own.c_str(), uid, kClass), 0) << own;
         return own;
     }
 

@@ -1,12 +1,13 @@
 // The sound engine in the running program: opening recordings, playing them to their end over the disk
 // audio driver in real time, the notification messages through the window procedure, stopping, two streams
 // at once, a lost sound buffer, shutting down while playing, and running without a sound device.
-#include "platform/ModuleResources.h"
+#include "platform/resources/ModuleResources.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/HeadlessProgram.h"
 
 #include "sound/CSoundSource.h"
-#include "platform/DirectSound.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/audio/DirectSound.h"
+#include "platform/resources/EmbeddedResources.h"
 
 #include <gtest/gtest.h>
 
@@ -182,10 +183,10 @@ TEST_F(SoundEngine, OpensRecordingsByNameAndPathAndRefusesWhatItCannotPlay)
 
     // The program's own recordings: by name, and by resource number, which shortens them.
     EXPECT_NE(g_engine->Sound().OpenBuiltInSound(L"bravo_sound"), 0u);
-    const std::span<const std::uint8_t> builtIn = platform::FindEmbeddedResource(L"118");
+    const std::span<const std::uint8_t> builtIn = platform::FindEmbeddedResource(kInstructionNarration);
     ASSERT_FALSE(builtIn.empty());
     const std::uint32_t asData = g_engine->Sound().OpenSoundFromMemory(L"118 as data", builtIn.data(), builtIn.size());
-    const std::uint32_t asResource = g_engine->Sound().OpenSound(L"118");
+    const std::uint32_t asResource = g_engine->Sound().OpenSound(kInstructionNarration);
     ASSERT_NE(asData, 0u);
     ASSERT_NE(asResource, 0u);
     const CSoundSource& data = g_engine->Sound().FindStream(asData)->Source();

@@ -1,9 +1,10 @@
 // The exercise without a sound device and with one that goes away while a voice plays: the program goes
 // on silently, every voice still ends, and a voice after the device came back is heard.
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 
 #include "sound/CSoundSystem.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -64,7 +65,7 @@ protected:
         }
         return true;
     }
-    CSoundStream* ErrorVoice() { return g_engine->Sound().FindStream(g_engine->Sound().OpenSound(L"119")); }
+    CSoundStream* ErrorVoice() { return g_engine->Sound().FindStream(g_engine->Sound().OpenSound(kNotDoneSound)); }
 };
 
 class SoundFaultWithoutDevice : public SoundFault {
@@ -82,7 +83,7 @@ TEST_F(SoundFaultWithoutDevice, TheExerciseRunsSilently)
     Press(VK_ESCAPE);
     ASSERT_NE(Explorer(), nullptr);
     IMDialogBase<IMEmptyView>* first = TaskScreen();
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     EXPECT_EQ(TaskScreen(), first) << "a wrong tree keeps the task, without its voice";
     EXPECT_FALSE(ErrorSoundPlaying());
     SolveTheFirstTask();
@@ -165,7 +166,7 @@ TEST_F(SoundFaultDeviceGoesAway, TheProgramGoesOnSilentlyAndAVoiceAfterTheDevice
     // Skipping the narration stops it at once, and the task's wrong-tree voice runs its time silently.
     Press(VK_ESCAPE);
     ASSERT_NE(Explorer(), nullptr);
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     ASSERT_NE(ErrorVoice(), nullptr);
     EXPECT_TRUE(ErrorVoice()->IsPlaying());
     EXPECT_TRUE(RunUntil([&] { return !ErrorVoice()->IsPlaying(); }, 10s)) << "the voice never ended";
@@ -176,7 +177,7 @@ TEST_F(SoundFaultDeviceGoesAway, TheProgramGoesOnSilentlyAndAVoiceAfterTheDevice
     platform::headless::PushAudioDeviceAdded();
     Pass();
     EXPECT_NE(testing::internal::GetCapturedStderr().find("the audio output is back"), std::string::npos);
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     EXPECT_TRUE(ErrorVoice()->IsPlaying());
     EXPECT_TRUE(RunUntil([&] { return LoudSamples(ReadAll(afterPath)) > 1000; }, 5s))
         << "the voice after the device came back was not heard";

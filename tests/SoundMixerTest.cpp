@@ -1,8 +1,8 @@
 // The sound mixer driven directly, without an audio device: rate and channel conversion, cursors,
 // looping, locking with wrap-around, loss and restore, volume and clamping.
-#include "platform/DirectSound.h"
-#include "platform/SoundBuffer.h"
-#include "platform/SoundMixer.h"
+#include "platform/audio/DirectSound.h"
+#include "platform/audio/SoundBuffer.h"
+#include "platform/audio/SoundMixer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "support/WorkbookFiles.h"
 
 #include "platform/TextEncoding.h"
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XmlString.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>

@@ -4,6 +4,7 @@
 // keys work after a click in the folder tree, a menu command or Enter in the address field, an open menu has
 // the keys to itself, closes on Esc and opens with no old row lit, and a wrong "done" shows where to look.
 #include "exercise/ExampleHint.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 #include "support/LayoutCheck.h"
 
@@ -62,7 +63,7 @@ TEST_F(TaskScreenReach, ContextMenuNearTheListsCornerOpensWhollyInsideTheWindow)
 TEST_F(TaskScreenReach, MenusLieAboveTheTasksNote)
 {
     ToTheFirstTask();
-    Click(Button(L"113"));
+    Click(Button(kNoteButton));
     IMNote* note = Note();
     ASSERT_NE(note, nullptr);
     // The note opens clear of the items; put where the child could drag it, over the first file's menu.
@@ -113,7 +114,7 @@ TEST_F(TaskScreenReach, TheNoteShowsItsWholeTextAndItsSideButtonFollowsIt)
     Pass();
     TaskScreen()->Close();
     Pass();
-    Click(Button(L"113"));
+    Click(Button(kNoteButton));
     IMNote* note = Note();
     ASSERT_NE(note, nullptr);
     const int last = note->body->GlyphCount() - 1;
@@ -127,18 +128,18 @@ TEST_F(TaskScreenReach, TheNoteShowsItsWholeTextAndItsSideButtonFollowsIt)
     // Collapsed by its own button: the side button offers to show the task, and does.
     Click(note->hideButton);
     EXPECT_FALSE(note->expanded);
-    EXPECT_EQ(Button(L"110"), nullptr);
-    ASSERT_NE(Button(L"113"), nullptr);
-    Click(Button(L"113"));
+    EXPECT_EQ(Button(kFoldNoteButton), nullptr);
+    ASSERT_NE(Button(kNoteButton), nullptr);
+    Click(Button(kNoteButton));
     EXPECT_TRUE(note->expanded);
     EXPECT_FALSE(note->IsHidden());
-    ASSERT_NE(Button(L"110"), nullptr);
+    ASSERT_NE(Button(kFoldNoteButton), nullptr);
     Click(note->hideButton);
     Click(note->hideButton);
-    EXPECT_NE(Button(L"110"), nullptr) << "expanded again, the side button hides it";
-    Click(Button(L"110"));
+    EXPECT_NE(Button(kFoldNoteButton), nullptr) << "expanded again, the side button hides it";
+    Click(Button(kFoldNoteButton));
     EXPECT_TRUE(note->IsHidden());
-    EXPECT_NE(Button(L"113"), nullptr);
+    EXPECT_NE(Button(kNoteButton), nullptr);
 }
 
 TEST_F(TaskScreenReach, EnterStartsAfterTheExitMenuIsCancelled)
@@ -196,7 +197,7 @@ TEST_F(TaskScreenReach, ListHotKeysWorkAfterTheTreeAMenuCommandOrTheAddressField
         {"a click on the task's note",
          [&] {
              if (!Note() || Note()->IsHidden() || !Note()->expanded)
-                 Click(Button(L"113"));
+                 Click(Button(kNoteButton));
              ASSERT_NE(Note(), nullptr);
              Click(Centre(Note()->body));
          }},
@@ -292,19 +293,19 @@ TEST_F(TaskScreenReach, AnOpenMenuHasTheKeysClosesOnEscAndOpensWithNoOldRowLit)
 TEST_F(TaskScreenReach, AWrongDoneFlashesTheExampleButton)
 {
     ToTheFirstTask();
-    IMButton* example = Button(L"107");
+    IMButton* example = Button(kExampleButton);
     ASSERT_NE(example, nullptr);
     const std::wstring untouched = Tree();
-    Click(Button(L"101"));
+    Click(Button(kDoneButton));
     EXPECT_TRUE(ErrorSoundPlaying()) << "the sound stays";
-    EXPECT_EQ(example->StateTexture(0), L"108") << "the example button lights up";
+    EXPECT_EQ(example->StateTexture(0), kExampleButtonHover) << "the example button lights up";
     std::vector<std::wstring> looks;
     for (int t = 0; t < 10; ++t) {
         Wait(ExampleHint::kStepMs, ExampleHint::kStepMs / 4);
         looks.push_back(example->StateTexture(0));
     }
-    EXPECT_NE(std::count(looks.begin(), looks.end(), L"108"), 0) << "it flashes";
-    EXPECT_EQ(looks.back(), L"107") << "and calms down";
+    EXPECT_NE(std::count(looks.begin(), looks.end(), kExampleButtonHover), 0) << "it flashes";
+    EXPECT_EQ(looks.back(), kExampleButton) << "and calms down";
     EXPECT_EQ(Tree(), untouched);
     EXPECT_EQ(Cloud(), nullptr);
     EXPECT_NE(TaskScreen(), nullptr);
@@ -315,7 +316,7 @@ TEST_F(TaskScreenReach, TheWindowsMenuGoesAwayOnAPressOutsideTheWindow)
     ToTheFirstTask();
     Click(Explorer()->fileLabel);
     ASSERT_FALSE(Explorer()->fileMenu->IsHidden());
-    Click(Button(L"107"));
+    Click(Button(kExampleButton));
     EXPECT_TRUE(Explorer()->fileMenu->IsHidden()) << "it does not float over the example or the praise";
 
     // The example window's menu goes when the window is put away.

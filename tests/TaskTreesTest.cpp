@@ -1,7 +1,7 @@
 // Reads the built-in task trees through the program's own parser and compares each with the drive it should give.
-#include "platform/EmbeddedResources.h"
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XmlString.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XmlString.h"
 #include "support/TreeText.h"
 
 #include <xercesc/dom/DOMNode.hpp>

@@ -2,9 +2,10 @@
 // reference, slot reuse, names that are resource numbers (the program's own, then the resource library),
 // file paths, the placeholder for anything that does not decode, exhausted video memory, device loss, and
 // writing a region of a texture.
-#include "platform/EmbeddedResources.h"
-#include "platform/ModuleResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ModuleResources.h"
 #include "platform/TextEncoding.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/HeadlessProgram.h"
 #include "support/Pictures.h"
 #include "support/Textures.h"
@@ -135,19 +136,19 @@ TEST_F(TextureTable, LastReleasedSlotIsReusedFirst)
     const unsigned count = g_engine->SlotCount();
     g_engine->Release(5);
     g_engine->Release(9);
-    EXPECT_EQ(g_engine->LoadTexture(L"102"), 9u);
-    EXPECT_EQ(g_engine->LoadTexture(L"103"), 5u);
-    EXPECT_EQ(g_engine->LoadTexture(L"104"), count);
+    EXPECT_EQ(g_engine->LoadTexture(kDoneButtonHover), 9u);
+    EXPECT_EQ(g_engine->LoadTexture(kDoneButtonPressed), 5u);
+    EXPECT_EQ(g_engine->LoadTexture(kRetryButton), count);
     EXPECT_EQ(g_engine->SlotCount(), count + 1);
 }
 
 TEST_F(TextureTable, NamesThatAreDecimalIntegersAreProgramResources)
 {
     // Resource 101 is a 113 × 64 picture: it fills the top-left of a 128 × 64 texture.
-    const Image button = EmbeddedPng(L"101");
+    const Image button = EmbeddedPng(kDoneButton);
     ASSERT_EQ(button.width, 113);
     ASSERT_EQ(button.height, 64);
-    const unsigned slot101 = g_engine->LoadTexture(L"101");
+    const unsigned slot101 = g_engine->LoadTexture(kDoneButton);
     const TextureEntry* e = g_engine->Entry(slot101);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->imageRect, (RECT{0, 0, 113, 64}));
@@ -207,7 +208,7 @@ TEST_F(TextureTable, ResourceLibraryIsAskedOnlyForNumbersTheProgramLacks)
     EXPECT_EQ(pictures::EntryPixels(*g_engine->Entry(jpeg)), pictures::ReferenceJpeg(ReadAll(Fixture("solid_10_20_30.jpg"))));
     EXPECT_TRUE(IsPlaceholder(g_engine->LoadTexture(L"7777")));
     EXPECT_TRUE(IsPlaceholder(g_engine->LoadTexture(L"9999")));
-    EXPECT_EQ(g_engine->Entry(g_engine->LoadTexture(L"101"))->imageRect, (RECT{0, 0, 113, 64}));
+    EXPECT_EQ(g_engine->Entry(g_engine->LoadTexture(kDoneButton))->imageRect, (RECT{0, 0, 113, 64}));
 }
 
 TEST_F(TextureTable, OtherNamesAreFilePathsDecodedAsPngThenJpeg)
@@ -267,7 +268,7 @@ TEST_F(TextureTable, ExhaustedVideoMemoryEvictsTheBackgroundFirstAndWaitsInSyste
     ASSERT_EQ(g_engine->FindTexture(L"DefaultBackGround"), 0u);
     const Image background = pictures::EntryPixels(*g_engine->Entry(0));
     platform::headless::SetVideoMemoryBudget(platform::headless::VideoMemoryInUse());
-    const unsigned slot = g_engine->LoadTexture(L"101");
+    const unsigned slot = g_engine->LoadTexture(kDoneButton);
     ASSERT_LT(slot, g_engine->SlotCount());
     EXPECT_EQ(g_engine->Entry(0)->texture, nullptr);   // dropped, its copy kept
     EXPECT_NE(g_engine->Entry(1)->texture, nullptr);
@@ -281,13 +282,13 @@ TEST_F(TextureTable, ExhaustedVideoMemoryEvictsTheBackgroundFirstAndWaitsInSyste
     // one that does not decode) is kept in system memory and reaches the device when there is room.
     platform::headless::SetVideoMemoryBudget(0);
     const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(L"ExitButton");
-    const unsigned waiting[] = {g_engine->LoadTexture(L"102"), g_engine->LoadTexture(L"no-such-file.png"),
+    const unsigned waiting[] = {g_engine->LoadTexture(kDoneButtonHover), g_engine->LoadTexture(L"no-such-file.png"),
                                 g_engine->LoadTextureFromMemory(L"another", data.data(), data.size())};
     for (const unsigned s : waiting) {
         ASSERT_LT(s, g_engine->SlotCount());
         EXPECT_EQ(g_engine->Entry(s)->texture, nullptr) << s;
     }
-    EXPECT_EQ(g_engine->FindTexture(L"102"), waiting[0]);
+    EXPECT_EQ(g_engine->FindTexture(kDoneButtonHover), waiting[0]);
     for (unsigned i = 0; i < g_engine->SlotCount(); ++i)
         if (const TextureEntry* e = g_engine->Entry(i)) {
             EXPECT_TRUE(e->texture || e->HasCopy()) << i;

@@ -6,7 +6,8 @@
 #include "media/IMAnimationBase.h"
 #include "media/IMTheoraView.h"
 #include "media/YCbCrToBgrx.h"
-#include "platform/EmbeddedResources.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/resources/ResourceNames.h"
 #include "support/HeadlessProgram.h"
 #include "support/TheoraPackets.h"
 
@@ -516,7 +517,7 @@ TEST_F(Video, ResourcesAndBuiltInDataAreOpenedFromTheProgramItself)
     for (const bool byNumber : {true, false}) {
         Animation* a = Make(64, 48);
         try {
-            EXPECT_TRUE(byNumber ? a->IMTheoraView::OpenResource(101) : a->IMTheoraView::OpenNamed(L"101"));
+            EXPECT_TRUE(byNumber ? a->IMTheoraView::OpenResource(ResourceNumberOf(kDoneButton)) : a->IMTheoraView::OpenNamed(kDoneButton));
             ADD_FAILURE() << "a picture opened as a video";
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "eof searched, terminate...");
@@ -524,7 +525,7 @@ TEST_F(Video, ResourcesAndBuiltInDataAreOpenedFromTheProgramItself)
         EXPECT_FALSE(a->HasFrames());
         // The animation opening the same reports it and is left without frames, so its screen goes on.
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(byNumber ? a->OpenResource(101) : a->OpenNamed(L"101"));
+        EXPECT_FALSE(byNumber ? a->OpenResource(ResourceNumberOf(kDoneButton)) : a->OpenNamed(kDoneButton));
         EXPECT_NE(testing::internal::GetCapturedStderr().find("eof searched"), std::string::npos);
         EXPECT_FALSE(a->HasFrames());
         a->Close();
@@ -581,7 +582,7 @@ TEST_F(Video, EachFrameInItsTextureIsTheWholeDecodedPictureConverted)
 {
     constexpr int kFrames = 40;
     constexpr int kCodedWidth = 800, kCodedHeight = 608;
-    const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(L"117");
+    const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(kInstructionVideo);
     ASSERT_FALSE(data.empty());
     const auto expected = WholeFramesConverted(data, kFrames, 1024 * 4);
     ASSERT_EQ(expected.size(), static_cast<std::size_t>(kFrames));

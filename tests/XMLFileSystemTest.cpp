@@ -2,8 +2,8 @@
 // textures the model holds and the item controls of the entries it makes.
 #include "vfs/XMLFileSystem.h"
 #include "support/HeadlessProgram.h"
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XmlString.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XmlString.h"
 #include "support/TreeText.h"
 
 #include <xercesc/dom/DOMNode.hpp>

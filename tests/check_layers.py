@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Checks that the library's folders include only downwards, so that the layers cannot lean on each other again.
+"""Checks the includes the build cannot refuse: each layer's library shows only the layers below it, but a relative
+step ('..') reaches any folder from the including file's own, a quoted include without its folder is found beside
+the file, and the wrapped libraries' headers lie where every compiler looks.
 
 Usage: check_layers.py [SOURCE_DIR]   (default: the folder above this script)
 Exits 1 and names every file, include and broken rule when a rule is broken.
@@ -9,8 +11,8 @@ import re
 import sys
 from pathlib import Path
 
-# Top to bottom: a folder may include itself and the folders after it.
-LAYERS = ["app", "exercise", "vfs", "media", "gui", "graphics", "sound", "platform", "base"]
+# The program's folders, top to bottom; the layer libraries (cmake/Layers.cmake) keep the order itself.
+LAYERS = ["app", "exercise", "vfs", "xml", "media", "gui", "graphics", "sound", "platform", "base"]
 
 # Headers of the libraries the platform layer wraps.
 PLATFORM_ONLY_HEADERS = ("SDL", "fontconfig", "ft2build", "freetype", "cups", "cairo")
@@ -36,9 +38,6 @@ def broken_rules(source: str, path: str):
             continue  # a system or library header
         if target_folder not in LAYERS:
             yield written, "a quoted include names its folder, one of " + ", ".join(LAYERS)
-        elif LAYERS.index(target_folder) < LAYERS.index(folder):
-            yield written, (f"{folder}/ may include only {', '.join(LAYERS[LAYERS.index(folder):])}; "
-                           f"{target_folder}/ lies above it")
 
 
 def main() -> int:
@@ -59,9 +58,9 @@ def main() -> int:
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:
-        print(f"check_layers: {len(failures)} include(s) break the layer order", file=sys.stderr)
+        print(f"check_layers: {len(failures)} include(s) break the include rules", file=sys.stderr)
         return 1
-    print(f"check_layers: {checked} files include only downwards")
+    print(f"check_layers: {checked} files keep the include rules")
     return 0
 
 

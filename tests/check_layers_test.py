@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that the layer check itself catches each kind of upward include, so that a rule cannot rot silently."""
+"""Checks that the include check itself catches each kind of include the build cannot refuse, so that a rule
+cannot rot silently. (Upward includes are refused by the build: check_layer_build.py.)"""
 
 import sys
 import unittest
@@ -12,9 +13,6 @@ from check_layers import broken_rules  # noqa: E402
 class LayerCheckCatches(unittest.TestCase):
     def test_each_kind_of_probe_include_is_refused(self):
         probes = [
-            ("graphics/Probe.cpp", '#include "media/IMTheoraView.h"'),   # quoted, upwards
-            ("graphics/Probe.cpp", "#include <media/IMTheoraView.h>"),   # angle brackets, upwards
-            ("sound/Probe.cpp", '#include "graphics/IMResourceManager.h"'),  # the engine's old exception, reversed
             ("platform/Probe.cpp", '#include "../gui/IMControl.h"'),     # a relative step out of the folder
             ("platform/Probe.cpp", "#include <../exercise/App.h>"),
             ("gui/Probe.cpp", '#include "./IMControl.h"'),
@@ -31,7 +29,7 @@ class LayerCheckCatches(unittest.TestCase):
             ("media/IMTheoraView.cpp", "#include <gui/IMControl.h>"),
             ("gui/IMControl.cpp", "#include <boost/signals2.hpp>"),
             ("gui/IMControl.cpp", "#include <vector>"),
-            ("platform/Backend.cpp", "#include <SDL.h>"),
+            ("platform/window/Backend.cpp", "#include <SDL.h>"),
         ]
         for path, line in allowed:
             with self.subTest(path=path, include=line):

@@ -7,7 +7,7 @@
 #include "gui/IMRootControl.h"
 #include "gui/IMScroll.h"
 #include "gui/IMTooltip.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <algorithm>
 #include <boost/bind/bind.hpp>

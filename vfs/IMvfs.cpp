@@ -6,7 +6,7 @@
 #include "gui/IMEditBar.h"
 #include "gui/IMMenu.h"
 #include "gui/IMRootControl.h"
-#include "platform/Window.h"
+#include "platform/window/Window.h"
 
 #include <algorithm>
 #include <boost/bind/bind.hpp>

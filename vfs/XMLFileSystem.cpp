@@ -2,11 +2,11 @@
 #include "vfs/XMLFileSystem.h"
 #include "platform/Diagnostics.h"
 
-#include "vfs/XmlString.h"
+#include "xml/XmlString.h"
 
 #include "graphics/IMResourceManager.h"
-#include "platform/EmbeddedResources.h"
-#include "platform/Window.h"
+#include "platform/resources/EmbeddedResources.h"
+#include "platform/window/Window.h"
 
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/XMLString.hpp>

@@ -6,7 +6,7 @@
 //                                          skipped, the first task with its note, example and a menu
 #include "../ExerciseDriver.h"
 
-#include "platform/SdlTexture.h"
+#include "platform/render/SdlTexture.h"
 
 #include <SDL.h>
 #include <malloc.h>

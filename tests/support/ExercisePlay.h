@@ -6,6 +6,7 @@
 #include "exercise/App.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMTextureView.h"
+#include "platform/resources/ResourceNames.h"
 #include "sound/CSoundStream.h"
 #include "ExerciseProgram.h"
 #include "FileListPlay.h"
@@ -146,7 +147,7 @@ protected:
     bool ErrorSoundPlaying()
     {
         // A name already opened gives its stream again, so this finds the one the done button started.
-        CSoundStream* stream = g_engine->Sound().FindStream(g_engine->Sound().OpenSound(L"119"));
+        CSoundStream* stream = g_engine->Sound().FindStream(g_engine->Sound().OpenSound(kNotDoneSound));
         return stream && stream->IsPlaying();
     }
     // The first task's folders made and every file dragged into its folder, as a child would solve it.
@@ -211,7 +212,7 @@ protected:
     void DoneAndPraise(const std::string& screenshot)
     {
         IMDialogBase<IMEmptyView>* screen = TaskScreen();
-        Click(Button(L"101"));
+        Click(Button(kDoneButton));
         ASSERT_NE(Cloud(), nullptr) << "the praise shows";
         Wait(1000);
         SaveFrame(screenshot);

@@ -3,6 +3,7 @@
 // child would aim at by what they show.
 #pragma once
 
+#include "app/AppInstance.h"
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
@@ -11,8 +12,8 @@
 #include "gui/IMEditBar.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
-#include "platform/Headless.h"
-#include "platform/Window.h"
+#include "platform/headless/Headless.h"
+#include "platform/window/Window.h"
 #include "InputPlay.h"
 #include "PngFiles.h"
 
@@ -48,7 +49,7 @@ protected:
         setenv("XDG_DATA_HOME", ownFolder.c_str(), 1);
         clock = &platform::headless::Enable();
         BeforeProgram();
-        app = App::Instance(L"03862 Упражнение «Дорвелин»");
+        app = AppInstance(L"03862 Упражнение «Дорвелин»");
         ASSERT_NE(app, nullptr);
         window = g_mainWindow;
         app->ConnectReportRow([this](const std::wstring& c, const std::wstring& v, const std::wstring& t) {

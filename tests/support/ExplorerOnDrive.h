@@ -6,7 +6,7 @@
 #include "HeadlessProgram.h"
 #include "InputPlay.h"
 #include "vfs/IMFileViewDialog.h"
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 
 #include <gtest/gtest.h>
 

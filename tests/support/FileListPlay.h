@@ -6,7 +6,7 @@
 #include "gui/IMEditBar.h"
 #include "gui/IMMenu.h"
 #include "vfs/IMvfs.h"
-#include "vfs/XmlString.h"
+#include "xml/XmlString.h"
 #include "TreeText.h"
 
 #include <gtest/gtest.h>

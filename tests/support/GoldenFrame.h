@@ -2,7 +2,7 @@
 // frame and a difference image go to the test-output folder. DORVELIN_UPDATE_GOLDEN=1 rewrites the reference.
 #pragma once
 
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 #include "PngFiles.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ inline constexpr double kGoldenMaxPixelsOff = 0.005;  // share of the frame
 // `name` is the reference's file name without extension under tests/data/golden.
 inline void ExpectFrameMatchesGolden(const std::string& name)
 {
-    const std::string stored = std::string(DORVELIN_TEST_DATA) + "/golden/" + name + ".png";
+    const std::string stored = (std::filesystem::path(DORVELIN_TEST_DATA) / "golden" / (name + ".png")).string();
     const auto frame = platform::headless::ReadFrame();
     ASSERT_EQ(frame.width, 800);
     ASSERT_EQ(frame.height, 600);

@@ -6,8 +6,8 @@
 #include "gui/IMControl.h"
 #include "gui/IMDialogBase.h"
 #include "gui/IMEditBar.h"
-#include "platform/Headless.h"
-#include "platform/Window.h"
+#include "platform/headless/Headless.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a temporary folder, printers added with lpadmin, and the whole process group stopped at the end.
 #pragma once
 
-#include "platform/Spooler.h"
+#include "platform/print/Spooler.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

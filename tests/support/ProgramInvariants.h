@@ -15,7 +15,7 @@
 #include "vfs/IMTreevfs.h"
 #include "vfs/IMvfs.h"
 #include "vfs/TreeNode.h"
-#include "vfs/XmlString.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>

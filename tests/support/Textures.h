@@ -3,7 +3,7 @@
 #pragma once
 
 #include "graphics/IMResourceManager.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 
 #include <cstring>
 #include <functional>

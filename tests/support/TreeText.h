@@ -2,7 +2,7 @@
 // an element of any other tag as tag:name.
 #pragma once
 
-#include "vfs/XmlString.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNode.hpp>

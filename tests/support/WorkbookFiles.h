@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/TextEncoding.h"
-#include "vfs/SafeXmlParser.h"
-#include "vfs/XmlString.h"
+#include "xml/SafeXmlParser.h"
+#include "xml/XmlString.h"
 
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>

@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "graphics/IMResourceManager.h"
 #include "vfs/IMFileViewDialog.h"
-#include "vfs/SafeXmlParser.h"
+#include "xml/SafeXmlParser.h"
 
 #include <cstdio>
 #include <string>

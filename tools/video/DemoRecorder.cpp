@@ -4,7 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "graphics/IMResourceManager.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 #include "tools/video/FrameOverlay.h"
 
 #include <png.h>

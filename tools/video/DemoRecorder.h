@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 #include "platform/Win32Types.h"
 
 #include <functional>

@@ -2,7 +2,7 @@
 // progress bar at the bottom, and the mouse pointer, which the headless frame does not show.
 #pragma once
 
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 
 #include <cstdint>
 

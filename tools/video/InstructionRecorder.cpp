@@ -11,7 +11,7 @@
 #include "app/MainWindow.h"
 #include "exercise/App.h"
 #include "exercise/TaskCard.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 #include "tools/video/DemoRecorder.h"
 #include "tools/video/InstructionTake.h"
 #include "tools/video/TaskScreenMap.h"

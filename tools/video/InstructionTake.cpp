@@ -2,9 +2,10 @@
 // demonstration played, the program let go.
 #include "tools/video/InstructionTake.h"
 
+#include "app/AppInstance.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
-#include "platform/Headless.h"
+#include "platform/headless/Headless.h"
 #include "tools/video/Demonstration.h"
 #include "tools/video/TaskScreenMap.h"
 
@@ -14,7 +15,7 @@
 
 IMDialogBase<IMEmptyView>* InstructionTake::OpenTaskOne()
 {
-    App* app = App::Instance(L"03862 Упражнение «Дорвелин»");
+    App* app = AppInstance(L"03862 Упражнение «Дорвелин»");
     app->currentTaskName = L"Dialog1";
     app->NextTask();
     RunMessageLoopPass(g_mainWindow, 0);

@@ -6,6 +6,7 @@
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
 #include "gui/IMTextureView.h"
+#include "platform/resources/ResourceNames.h"
 #include "tools/video/ScreenPoints.h"
 #include "vfs/FileEntry.h"
 #include "vfs/IMFileViewDialog.h"
@@ -23,11 +24,11 @@ TaskScreenMap::TaskScreenMap(IMDialogBase<IMEmptyView>* screen)
             explorer = e;
         if (auto* b = dynamic_cast<IMButton*>(c)) {
             const std::wstring t = b->StateTexture(0);
-            if (t == L"101")
+            if (t == kDoneButton)
                 done = b;
-            else if (t == L"107")
+            else if (t == kExampleButton)
                 example = b;
-            else if (t == L"113")
+            else if (t == kNoteButton)
                 note = b;
         }
     });
