@@ -5,6 +5,7 @@
 
 #include "gui/IMEditBar.h"
 #include "gui/IMStaticPictureBase.h"
+#include "gui/IMTextEdit.h"
 #include "gui/IMTextView.h"
 #include "gui/IMTextureView.h"
 #include "tools/video/ScreenPoints.h"
@@ -107,10 +108,13 @@ void Demonstration::Play()
         Expect(s.List()->renameField != nullptr, "no name field opened for the new folder");
     });
     Scene("name", [&] {
-        r.Hold(0.8);
-        for (std::size_t n = s.List()->renameField->GetText().size(); n > 0; --n)
-            r.Stroke(VK_BACK, 1);
-        r.Hold(0.4);
+        // The field opens with its name selected, so the first letter typed replaces it: the selection is held
+        // long enough to be seen, then the name typed straight in.
+        const IMTextEdit* edit = s.List()->renameField->edit;
+        Expect(edit->HasSelection() && edit->SelectionStart() == 0 &&
+                   edit->SelectionEnd() == static_cast<int>(edit->GetText().size()),
+               "the name field does not open with its name selected");
+        r.Hold(1.2);
         r.Type(Utf8(folder), 5);
         r.Hold(0.6);
         r.Stroke(VK_RETURN);
