@@ -10,6 +10,7 @@
 #include "gui/IMRootControl.h"
 #include "gui/IMTextureView.h"
 #include "platform/Clock.h"
+#include "platform/SystemLog.h"
 #include "platform/Window.h"
 
 #include <boost/bind/bind.hpp>
@@ -205,6 +206,8 @@ long IMApp<App>::OpenWorkbook(const std::wstring& name)
         workbook = new ReportWorkbook(ResultsLocation::WorkbookPath(windowTitle + L".xls"), name);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "The results workbook can't be opened: %s\n", e.what());
+        platform::LogEvent(platform::SystemLog::Severity::Error,
+                           L"Книга результатов не открыта, результаты не записываются", e.what());
         return 1;
     }
     return 0;
