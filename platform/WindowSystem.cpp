@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -19,6 +20,9 @@ constexpr int kLogicalWidth = 800;
 constexpr int kLogicalHeight = 600;
 constexpr DWORD kErrorInvalidParameter = 87;
 constexpr DWORD kErrorClassDoesNotExist = 1411;
+// The desktop entry's id: desktops match a window to its menu entry and icon by it (the Wayland app id, the X
+// window class), as the entry's StartupWMClass says.
+constexpr const char* kDesktopId = "org.dorvelin.Exercise";
 
 // The SDL event type PostMessageW pushes to end a wait; 0 until SDL's events are first set up.
 std::atomic<Uint32> g_wakeEventType{0};
@@ -65,8 +69,13 @@ HWND WindowSystem::Create(const std::wstring& className, const std::wstring& tit
     }
     // The program, not SDL, decides what closing the last window means.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // SDL reads these from the environment when video starts; a value the user set stays.
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
+        setenv("SDL_VIDEO_X11_WMCLASS", kDesktopId, 0);
+        SDL_SetHint(SDL_HINT_APP_NAME, "Dorvelin");
         CurrentBackend().BeforeVideoStarts();
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Не удалось открыть окно: %s\n", SDL_GetError());
         SetLastError(ERROR_NO_DISPLAY);
