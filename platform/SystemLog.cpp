@@ -8,6 +8,7 @@
 #include <cstring>
 #include <locale.h>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -44,10 +45,10 @@ std::string EnglishCause(int error)
     return c ? strerror_l(error, c) : std::strerror(error);
 }
 
-void InstallSystemLog(std::unique_ptr<SystemLog> log)
+std::unique_ptr<SystemLog> InstallSystemLog(std::unique_ptr<SystemLog> log)
 {
     std::lock_guard lock(g_logMutex);
-    Installed() = std::move(log);
+    return std::exchange(Installed(), std::move(log));
 }
 
 }

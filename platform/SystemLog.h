@@ -22,7 +22,7 @@ public:
 void LogEvent(SystemLog::Severity severity, const std::wstring& text, const std::string& cause = {});
 // The English text of an errno value, whatever the user's language, for the cause an administrator reads.
 std::string EnglishCause(int error);
-// Installs a log (tests record the events); null goes back to the system's.
-void InstallSystemLog(std::unique_ptr<SystemLog> log);
+// Installs a log (tests record the events) and gives back the one it replaces; null goes back to the system's.
+std::unique_ptr<SystemLog> InstallSystemLog(std::unique_ptr<SystemLog> log);
 
 }

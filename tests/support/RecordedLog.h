@@ -1,4 +1,5 @@
-// The system log as a test sees it: every event the program records, kept in order, installed for one test.
+// The system log as a test sees it: every event the program records, kept in order while this lives; the log
+// it replaced comes back after it.
 #pragma once
 
 #include "platform/SystemLog.h"
@@ -14,8 +15,8 @@ public:
         std::string line;
     };
 
-    RecordedLog() { platform::InstallSystemLog(std::make_unique<Recorder>(m_events)); }
-    ~RecordedLog() { platform::InstallSystemLog(nullptr); }
+    RecordedLog() : m_before(platform::InstallSystemLog(std::make_unique<Recorder>(m_events))) {}
+    ~RecordedLog() { platform::InstallSystemLog(std::move(m_before)); }
     RecordedLog(const RecordedLog&) = delete;
     RecordedLog& operator=(const RecordedLog&) = delete;
 
@@ -32,4 +33,5 @@ private:
     };
 
     std::shared_ptr<std::vector<Event>> m_events = std::make_shared<std::vector<Event>>();
+    std::unique_ptr<platform::SystemLog> m_before;
 };
