@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "platform/RegisteredMessages.h"
 #include "platform/TextEncoding.h"
+#include "platform/WindowScreen.h"
 #include "platform/WindowSystem.h"
 
 #include <SDL.h>
@@ -79,6 +80,8 @@ BOOL ShowWindow(HWND window, int command)
     } else {
         SDL_ShowWindow(live->sdl);
         SDL_RaiseWindow(live->sdl);
+        if (live->fullScreen)
+            platform::WindowScreen::Follow(live->sdl);
     }
     return wasVisible ? TRUE : FALSE;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/TextEncoding.h"
 #include "platform/WindowIcon.h"
+#include "platform/WindowScreen.h"
 
 #include <algorithm>
 #include <atomic>
@@ -74,6 +75,7 @@ HWND WindowSystem::Create(const std::wstring& className, const std::wstring& tit
         setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
         setenv("SDL_VIDEO_X11_WMCLASS", kDesktopId, 0);
         SDL_SetHint(SDL_HINT_APP_NAME, "Dorvelin");
+        WindowScreen::BeforeVideoStarts();
         CurrentBackend().BeforeVideoStarts();
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -110,12 +112,14 @@ HWND WindowSystem::Create(const std::wstring& className, const std::wstring& tit
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
         window->width = kLogicalWidth;
         window->height = kLogicalHeight;
-        SDL_DisplayMode desktop;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-            sdlWidth = desktop.w;
-            sdlHeight = desktop.h;
+        // On the session's display (SDL's first), wherever it lies on the desktop.
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+            sdlWidth = bounds.w;
+            sdlHeight = bounds.h;
         }
-        sdlX = sdlY = 0;
+        sdlX = bounds.x;
+        sdlY = bounds.y;
     } else {
         window->width = width > 0 && width != CW_USEDEFAULT ? width : kLogicalWidth;
         window->height = height > 0 && height != CW_USEDEFAULT ? height : kLogicalHeight;
@@ -213,7 +217,16 @@ void WindowSystem::PumpEvents()
     while (SDL_PollEvent(&event) == 1) {
         if (event.type == g_wakeEventType)
             continue;
-        m_translator.Translate(event, Target(event));
+        if (event.type == SDL_SYSWMEVENT) {
+            if (HWND window = FirstLive(); window && window->fullScreen)
+                WindowScreen::TakeScreenChange(event, window->sdl);
+            continue;
+        }
+        HWND target = Target(event);
+        // A new size (the screen's, or a window manager's) needs the whole frame drawn again at that size.
+        if (target && event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            m_queue.PostPaint(target);
+        m_translator.Translate(event, target);
     }
 }
 

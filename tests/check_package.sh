@@ -186,7 +186,7 @@ chmod 700 "$tmp/runtime"
   # A sanitized build checks for leaks at exit; those of the system's libraries are not the program's.
   export LSAN_OPTIONS="suppressions=$here/lsan_system_libraries.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # The outer timeout only guards against a hung virtual display; the inner one ends the running program.
-  timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" timeout 5 "$root/usr/bin/dorvelin"
+  timeout 120 xvfb-run -a -n "${DORVELIN_FIRST_DISPLAY:-99}" -s "-screen 0 1024x768x24" timeout 5 "$root/usr/bin/dorvelin"
 ) >"$tmp/out.log" 2>"$tmp/err.log"
 status=$?
 echo "--- the program's standard error (status $status):"

@@ -22,6 +22,9 @@ packages=(
   # libraries, found with file), starts the unpacked program on a virtual display, validates its desktop and
   # catalogue entries and has lintian check the source and binary packages as Debian checks its own.
   dpkg-dev debhelper file xvfb xauth desktop-file-utils appstream lintian
+  # The display test changes a virtual screen's size (xrandr), finds the window (xwininfo) and moves the pointer
+  # (xdotool); the window follows the X screen through libX11.
+  x11-xserver-utils x11-utils xdotool libx11-dev
   # The benchmarks (./tools/bench.sh, not part of the tests) compare video decoding with ffmpeg's.
   ffmpeg
 )
