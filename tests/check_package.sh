@@ -42,9 +42,11 @@ jobs=$(nproc)
 [ "$jobs" -le 4 ] || jobs=4
 
 # Two folders of different names and depths: nothing of the path may reach the package.
+# One copy of the source, taken at once, so that the builds see the same files however the tree changes meanwhile.
 builds=("$tmp/first/dorvelin" "$tmp/second/elsewhere/deeper/dorvelin-src")
+copy_source "$tmp/source/dorvelin" || fail "could not copy the source to $tmp/source"
 for dir in "${builds[@]}"; do
-  copy_source "$dir" || fail "could not copy the source to $dir"
+  mkdir -p "$dir" && cp -a "$tmp/source/dorvelin/." "$dir" || fail "could not copy the source to $dir"
   (cd "$dir" && DEB_BUILD_OPTIONS="nocheck parallel=$jobs" dpkg-buildpackage -us -uc -b -Pnocheck) \
     >"$dir.log" 2>&1 || { tail -n 60 "$dir.log" >&2; fail "dpkg-buildpackage failed in $dir (log above)"; }
 done
@@ -84,7 +86,6 @@ maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [[ "$maintainer" != *localhost* ]] || fail "Maintainer has an address nobody can write to: $maintainer"
 
 # The source package too, as an archive takes it; errors and warnings fail, the informational tags are advice.
-copy_source "$tmp/source/dorvelin" || fail "could not copy the source to $tmp/source"
 (cd "$tmp/source" && dpkg-source -b dorvelin) >"$tmp/source.log" 2>&1 ||
   { cat "$tmp/source.log" >&2; fail "dpkg-source -b failed"; }
 dscs=("$tmp"/source/dorvelin_*.dsc)
