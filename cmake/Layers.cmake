@@ -70,6 +70,9 @@ dorvelin_embed_resources(embedded_sources ${CMAKE_SOURCE_DIR}/resources)
 dorvelin_layer(dorvelin_platform_resources FOLDERS platform/resources SOURCES ${embedded_sources})
 target_link_libraries(dorvelin_platform_resources PUBLIC dorvelin_platform)
 
+dorvelin_layer(dorvelin_platform_log FOLDERS platform/log)
+target_link_libraries(dorvelin_platform_log PRIVATE dorvelin_platform)
+
 dorvelin_layer(dorvelin_platform_text FOLDERS platform/text)
 target_link_libraries(dorvelin_platform_text PUBLIC dorvelin_platform PRIVATE Freetype::Freetype Fontconfig::Fontconfig)
 
@@ -82,7 +85,7 @@ target_link_libraries(dorvelin_platform_audio PUBLIC dorvelin_platform Threads::
 
 dorvelin_layer(dorvelin_platform_window FOLDERS platform/window)
 target_link_libraries(dorvelin_platform_window PUBLIC dorvelin_platform Threads::Threads
-  PRIVATE dorvelin_platform_audio dorvelin_platform_resources SDL2::SDL2 PNG::PNG)
+  PRIVATE dorvelin_platform_audio dorvelin_platform_resources SDL2::SDL2 PNG::PNG X11::X11)
 
 dorvelin_layer(dorvelin_platform_render FOLDERS platform/render)
 target_link_libraries(dorvelin_platform_render PUBLIC dorvelin_platform
@@ -121,7 +124,7 @@ dorvelin_layer(dorvelin_exercise FOLDERS exercise)
 target_link_libraries(dorvelin_exercise PUBLIC dorvelin_base dorvelin_gui dorvelin_platform_print Threads::Threads
   dorvelin_platform_text dorvelin_xml
   PRIVATE dorvelin_vfs dorvelin_media dorvelin_graphics dorvelin_platform dorvelin_platform_files
-  dorvelin_platform_resources dorvelin_platform_window)
+  dorvelin_platform_log dorvelin_platform_resources dorvelin_platform_window)
 
 # The application without its entry point, so tests drive the real code.
 dorvelin_layer(dorvelin_app FOLDERS app EXCLUDE app/main.cpp)

@@ -11,6 +11,7 @@
 #include "gui/IMTextureView.h"
 #include "platform/Clock.h"
 #include "platform/window/Window.h"
+#include "platform/log/SystemLog.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -246,6 +247,8 @@ long IMApp<App>::OpenWorkbook(const std::wstring& name)
         workbook = new ReportWorkbook(ResultsLocation::WorkbookPath(windowTitle + L".xls"), name);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "The results workbook can't be opened: %s\n", e.what());
+        platform::LogEvent(platform::SystemLog::Severity::Error,
+                           L"Книга результатов не открыта, результаты не записываются", e.what());
         return 1;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include "exercise/ScreenText.h"
 #include "gui/IMList.h"
 #include "platform/print/Printer.h"
+#include "platform/log/SystemLog.h"
 #include "platform/TextEncoding.h"
 
 #include <boost/bind/bind.hpp>
@@ -111,6 +112,10 @@ void IMSelectPrinterDialog::ShowOutcome(bool printed)
         status->SetText(L"Отчёт отправлен на принтер «" + printerList->selected->GetText() + L"».");
     else if (!printerList->selected)
         status->SetText(L"Выберите принтер в списке.");
-    else
-        status->SetText(Said(platform::LastPrintProblem()));
+    else {
+        const std::wstring said = Said(platform::LastPrintProblem());
+        status->SetText(said);
+        platform::LogEvent(platform::SystemLog::Severity::Error,
+                           L"Отчёт не напечатан на принтере «" + printerList->selected->GetText() + L"»: " + said);
+    }
 }

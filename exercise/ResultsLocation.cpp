@@ -1,6 +1,7 @@
 // The results folder looked up from the command line, the configuration files and the data folder.
 #include "exercise/ResultsLocation.h"
 
+#include "platform/log/SystemLog.h"
 #include "platform/TextEncoding.h"
 
 #include <pwd.h>
@@ -154,8 +155,12 @@ std::wstring ResultsLocation::WorkbookPath(const std::wstring& fileName)
     std::error_code error;
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder)) {
+        const std::string why = error ? error.message() : "not a folder";
         std::fprintf(stderr, "%s: can't create the results folder (%s); the workbook goes to the current folder\n",
-                     folder.c_str(), error ? error.message().c_str() : "not a folder");
+                     folder.c_str(), why.c_str());
+        platform::LogEvent(platform::SystemLog::Severity::Error,
+                           L"Папка результатов не создана, книга результатов пишется в текущую папку",
+                           folder.string() + ": " + why);
         return fileName;
     }
     const auto wideFolder = WideFromUtf8(folder.native());

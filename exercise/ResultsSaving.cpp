@@ -12,6 +12,7 @@
 #include "gui/IMButtonBase.h"
 #include "gui/IMRootControl.h"
 #include "platform/window/Window.h"
+#include "platform/log/SystemLog.h"
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/util/XMLException.hpp>
@@ -58,6 +59,9 @@ std::wstring Reason(int cause)
         return L"ошибка при работе с файлом";
     }
 }
+
+// The system's own words for a failure's cause, in English, for the administrator reading the log.
+std::string EnglishCause(int cause) { return cause == 0 ? std::string() : platform::EnglishCause(cause); }
 
 // The notice may be closed by someone else (the window going); then nothing refers to it any more.
 long Forget(IMDialogBase<IMEmptyView>** notice, IMDialogBase<IMEmptyView>* closing)
@@ -205,18 +209,34 @@ bool IMApp<App>::SaveTelling(const std::wstring& target)
     const SavingWait wait(this);
     if (Guarded([&] { return workbook->Save(target); }))
         return true;
-    // A save elsewhere is the save-as panel's, which says itself why it failed.
-    if (!target.empty())
+    // A save elsewhere is the save-as panel's, which says itself why it failed; the log keeps it too.
+    if (!target.empty()) {
+        platform::LogEvent(platform::SystemLog::Severity::Error,
+                           L"Книга результатов не сохранена в «" + target + L"»: " + Reason(workbook->LastFailureCause()),
+                           EnglishCause(workbook->LastFailureCause()));
         return false;
+    }
     const std::wstring reason = Reason(workbook->LastFailureCause());
     const std::wstring own = workbook->GetPath();
     const std::wstring fileName = own.substr(own.rfind(L'/') + 1);
     const std::wstring instead = ResultsLocation::OwnWorkbookPath(fileName);
     std::wstring text = L"Не удалось записать результаты в файл\n«" + own + L"»:\n" + reason + L".\n";
-    if (!instead.empty() && instead != own && Guarded([&] { return workbook->SaveInstead(instead); }))
+    std::wstring logged = L"Результаты не записаны в «" + own + L"»: " + reason;
+    std::string cause = EnglishCause(workbook->LastFailureCause());
+    const bool elsewhere = !instead.empty() && instead != own;
+    if (elsewhere && Guarded([&] { return workbook->SaveInstead(instead); })) {
         text += L"Результаты этого ученика сохранены в личной папке:\n«" + instead + L"»";
-    else
+        logged += L"; сохранены вместо этого в личной папке «" + instead + L"»";
+    } else {
         text += L"Результаты не сохранены.";
+        logged += L"; результаты не сохранены";
+        if (elsewhere) {
+            logged += L", в личную папку «" + instead + L"» тоже: " + Reason(workbook->LastFailureCause());
+            if (const std::string second = EnglishCause(workbook->LastFailureCause()); !second.empty())
+                cause += (cause.empty() ? "" : "; ") + second;
+        }
+    }
+    platform::LogEvent(platform::SystemLog::Severity::Error, logged, cause);
     const bool keepOpen = leaving && !toldOnLeaving;
     ShowResultsNotice(text, keepOpen);
     if (keepOpen) {

@@ -1,6 +1,7 @@
 // Where the results workbook goes: the user's data folder, a folder an administrator set for the machine, the
 // user's own setting over it, and the command line over everything.
 #include "exercise/ResultsLocation.h"
+#include "support/RecordedLog.h"
 #include "support/WorkbookFiles.h"
 
 #include <cstdlib>
@@ -102,9 +103,14 @@ TEST_F(ResultsLocationTest, TheFolderIsMadeOrTheWorkbookGoesToTheCurrentFolder)
 
     Write(folder / "a-file", "");
     ResultsLocation::SetCommandLineFolder(folder / "a-file/below");
+    const RecordedLog log;
     testing::internal::CaptureStderr();
     EXPECT_EQ(ResultsLocation::WorkbookPath(L"r.xls"), L"r.xls");
     EXPECT_NE(testing::internal::GetCapturedStderr().find("can't create the results folder"), std::string::npos);
+    // The administrator reads in the system log that the lab's folder is not there, and why.
+    ASSERT_EQ(log.Events().size(), 1u);
+    EXPECT_EQ(log.Events()[0].line, "Папка результатов не создана, книга результатов пишется в текущую папку (" +
+                                        (folder / "a-file/below").string() + ": Not a directory)");
 }
 
 TEST_F(ResultsLocationTest, ASettingItDoesNotUnderstandIsReported)

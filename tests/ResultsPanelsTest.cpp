@@ -11,6 +11,7 @@
 #include "platform/print/Spooler.h"
 #include "support/ExerciseProgram.h"
 #include "support/Printouts.h"
+#include "support/RecordedLog.h"
 #include "support/WorkbookFiles.h"
 
 #include <algorithm>
@@ -218,11 +219,16 @@ TEST_F(ResultsPanels, PrinterPanelSaysWhyNothingWasPrinted)
         ASSERT_NE(panel, nullptr);
         EXPECT_TRUE(panel->submitButton->IsEnabled());
         EXPECT_TRUE(panel->status->GetText().empty());
+        const RecordedLog log;
         testing::internal::CaptureStderr();
         Click(panel->submitButton);
         Pass();
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(panel->status->GetText(), L"Принтер не принимает задания: Нет бумаги.");
+        // The same failure, with the printer's name, is one line of the system log.
+        ASSERT_EQ(log.Events().size(), 1u);
+        EXPECT_EQ(log.Events()[0].line,
+                  "Отчёт не напечатан на принтере «Kabinet1»: Принтер не принимает задания: Нет бумаги.");
         Passes(2);
         SaveFrame("results-printers-refused");
 

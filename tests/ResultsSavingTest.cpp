@@ -5,6 +5,7 @@
 #include "exercise/WorkbookLock.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "support/ExercisePlay.h"
+#include "support/RecordedLog.h"
 #include "support/WorkbookFiles.h"
 
 #include <gmock/gmock.h>
@@ -111,6 +112,8 @@ struct Fault {
     std::function<std::string(ResultsSaving&, const fs::path& folder)> make;
     // What the screen says of it (any one of them).
     std::vector<std::wstring> reasons;
+    // The system's own word for it in the log (any one of them).
+    std::vector<std::string> causes;
 };
 
 class ResultsSavingFaults : public ResultsSaving, public testing::WithParamInterface<int> {
@@ -126,7 +129,8 @@ const std::vector<Fault>& ResultsSavingFaults::Faults()
              fs::create_directories(folder / kFileName / "inside");
              return std::string();
          },
-         {L"на месте файла находится папка."}},
+         {L"на месте файла находится папка."},
+         {"(Is a directory)"}},
         {"AnIOError",
          [](ResultsSaving&, const fs::path&) {
              AtomicFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
@@ -135,7 +139,8 @@ const std::vector<Fault>& ResultsSavingFaults::Faults()
     };
              return std::string();
          },
-         {L"ошибка чтения или записи на диске."}},
+         {L"ошибка чтения или записи на диске."},
+         {"(Input/output error)"}},
         {"AReadOnlyFolder",
          [](ResultsSaving& test, const fs::path& folder) {
              if (geteuid() != 0) {
@@ -150,7 +155,8 @@ const std::vector<Fault>& ResultsSavingFaults::Faults()
                  ? std::string()
                  : std::string("remounting read-only failed: ") + std::strerror(errno);
          },
-         {L"папка доступна только для чтения.", L"нет прав на запись в файл или папку."}},
+         {L"папка доступна только для чтения.", L"нет прав на запись в файл или папку."},
+         {"(Read-only file system)", "(Permission denied)"}},
         {"AFullDisk",
          [](ResultsSaving& test, const fs::path& folder) {
              auto* self = static_cast<ResultsSavingFaults*>(&test);
@@ -162,7 +168,8 @@ const std::vector<Fault>& ResultsSavingFaults::Faults()
                  filler.flush();
              return std::string();
          },
-         {L"на диске нет места."}},
+         {L"на диске нет места."},
+         {"(No space left on device)"}},
     };
     return faults;
 }
@@ -173,6 +180,7 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
     // The fault is there from the start; the start reads the workbook with it as well.
     if (const std::string why = fault.make(*this, resultsFolder); !why.empty())
         GTEST_SKIP() << why;
+    const RecordedLog log;
     testing::internal::CaptureStderr();
     ToResultsClosingTheTasks("Мила");
     // The run is saved as the results show, so the failure is told there, over the results screen.
@@ -196,6 +204,23 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
               std::wstring::npos)
         << platform::WideToUtf8(shown);
     EXPECT_TRUE(PressEnterAndEnd());
+    // The administrator finds the same in the system log: one line, where it failed, why in the teacher's and
+    // the system's words, and where the run went instead.
+    ASSERT_EQ(log.Events().size(), 1u);
+    const std::string& line = log.Events()[0].line;
+    EXPECT_EQ(log.Events()[0].severity, platform::SystemLog::Severity::Error);
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_THAT(line, HasSubstr("Результаты не записаны в «" + Shared().string() + "»: "));
+    EXPECT_THAT(line, HasSubstr("; сохранены вместо этого в личной папке «" + Own().string() + "»"));
+    bool causeLogged = false;
+    for (std::size_t i = 0; i < fault.causes.size(); ++i) {
+        std::string reason = platform::WideToUtf8(fault.reasons[i]);
+        reason.pop_back();
+        const std::string& cause = fault.causes[i];
+        causeLogged = causeLogged || (line.find("»: " + reason + ";") != std::string::npos && line.size() > cause.size() &&
+                                      line.compare(line.size() - cause.size(), cause.size(), cause) == 0);
+    }
+    EXPECT_TRUE(causeLogged) << line;
 
     const std::vector<WorkbookFolder::Sheet> kept = WorkbookFolder::Sheets(Own());
     ASSERT_EQ(kept.size(), 1u);

@@ -18,10 +18,13 @@ packages=(
   cups cups-client cups-filters ghostscript poppler-utils
   # The workbook test has the spreadsheet read the saved file back.
   libreoffice-calc-nogui
-  # The package test builds the Debian package (dpkg-shlibdeps reads the binary's libraries, found with file),
-  # starts the unpacked program on a virtual display, validates its desktop and catalogue entries and has
-  # lintian check it as Debian checks its own packages.
-  dpkg-dev file xvfb xauth desktop-file-utils appstream lintian
+  # The package test builds the Debian package twice with debhelper (dpkg-shlibdeps reads the binary's
+  # libraries, found with file), starts the unpacked program on a virtual display, validates its desktop and
+  # catalogue entries and has lintian check the source and binary packages as Debian checks its own.
+  dpkg-dev debhelper file xvfb xauth desktop-file-utils appstream lintian
+  # The display test changes a virtual screen's size (xrandr), finds the window (xwininfo) and moves the pointer
+  # (xdotool); the window follows the X screen through libX11.
+  x11-xserver-utils x11-utils xdotool libx11-dev
   # The benchmarks (./tools/bench.sh, not part of the tests) compare video decoding with ffmpeg's.
   ffmpeg
 )

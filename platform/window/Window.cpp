@@ -7,6 +7,7 @@
 #include "platform/window/RegisteredMessages.h"
 #include "platform/TextEncoding.h"
 #include "platform/window/WindowSystem.h"
+#include "platform/window/WindowScreen.h"
 
 #include <SDL.h>
 
@@ -79,6 +80,8 @@ BOOL ShowWindow(HWND window, int command)
     } else {
         SDL_ShowWindow(live->sdl);
         SDL_RaiseWindow(live->sdl);
+        if (live->fullScreen)
+            platform::WindowScreen::Follow(live->sdl);
     }
     return wasVisible ? TRUE : FALSE;
 }

@@ -6,11 +6,13 @@
 
 #include "platform/TextEncoding.h"
 #include "platform/window/WindowIcon.h"
+#include "platform/window/WindowScreen.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 
 namespace platform {
 
@@ -19,6 +21,9 @@ constexpr int kLogicalWidth = 800;
 constexpr int kLogicalHeight = 600;
 constexpr DWORD kErrorInvalidParameter = 87;
 constexpr DWORD kErrorClassDoesNotExist = 1411;
+// The desktop entry's id: desktops match a window to its menu entry and icon by it (the Wayland app id, the X
+// window class), as the entry's StartupWMClass says.
+constexpr const char* kDesktopId = "org.dorvelin.Exercise";
 
 // The SDL event type PostMessageW pushes to end a wait; 0 until SDL's events are first set up.
 std::atomic<Uint32> g_wakeEventType{0};
@@ -65,8 +70,14 @@ HWND WindowSystem::Create(const std::wstring& className, const std::wstring& tit
     }
     // The program, not SDL, decides what closing the last window means.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        // SDL reads these from the environment when video starts; a value the user set stays.
+        setenv("SDL_VIDEO_WAYLAND_WMCLASS", kDesktopId, 0);
+        setenv("SDL_VIDEO_X11_WMCLASS", kDesktopId, 0);
+        SDL_SetHint(SDL_HINT_APP_NAME, "Dorvelin");
+        WindowScreen::BeforeVideoStarts();
         CurrentBackend().BeforeVideoStarts();
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Не удалось открыть окно: %s\n", SDL_GetError());
         SetLastError(ERROR_NO_DISPLAY);
@@ -101,12 +112,14 @@ HWND WindowSystem::Create(const std::wstring& className, const std::wstring& tit
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
         window->width = kLogicalWidth;
         window->height = kLogicalHeight;
-        SDL_DisplayMode desktop;
-        if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
-            sdlWidth = desktop.w;
-            sdlHeight = desktop.h;
+        // On the session's display (SDL's first), wherever it lies on the desktop.
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+            sdlWidth = bounds.w;
+            sdlHeight = bounds.h;
         }
-        sdlX = sdlY = 0;
+        sdlX = bounds.x;
+        sdlY = bounds.y;
     } else {
         window->width = width > 0 && width != CW_USEDEFAULT ? width : kLogicalWidth;
         window->height = height > 0 && height != CW_USEDEFAULT ? height : kLogicalHeight;
@@ -204,7 +217,16 @@ void WindowSystem::PumpEvents()
     while (SDL_PollEvent(&event) == 1) {
         if (event.type == g_wakeEventType)
             continue;
-        m_translator.Translate(event, Target(event));
+        if (event.type == SDL_SYSWMEVENT) {
+            if (HWND window = FirstLive(); window && window->fullScreen)
+                WindowScreen::TakeScreenChange(event, window->sdl);
+            continue;
+        }
+        HWND target = Target(event);
+        // A new size (the screen's, or a window manager's) needs the whole frame drawn again at that size.
+        if (target && event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            m_queue.PostPaint(target);
+        m_translator.Translate(event, target);
     }
 }
 
