@@ -154,15 +154,14 @@ std::wstring ResultsLocation::WorkbookPath(const std::wstring& fileName)
     std::error_code error;
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder)) {
-        std::fprintf(stderr, "%s: can't create the results folder (%s); the workbook goes to the current folder\n",
-                     folder.c_str(), error ? error.message().c_str() : "not a folder");
-        return fileName;
+        std::fprintf(stderr, "%s: can't create the results folder (%s)\n", folder.c_str(),
+                     error ? error.message().c_str() : "not a folder");
     }
     const auto wideFolder = WideFromUtf8(folder.native());
     if (!wideFolder) {
-        std::fprintf(stderr, "%s: the results folder's name is no UTF-8; the workbook goes to the current folder\n",
+        std::fprintf(stderr, "%s: the results folder's name is no UTF-8; the workbook goes to the own folder\n",
                      folder.c_str());
-        return fileName;
+        return OwnWorkbookPath(fileName);
     }
     std::wstring path = *wideFolder;
     if (path.back() != L'/')

@@ -1,16 +1,17 @@
 // Saving the results where the program can go on whatever happens: every error of the save is caught, a
-// run whose shared workbook can't be written is kept in the user's own folder, what happened is said on
-// screen, and a save that has to wait for another program shows "Сохранение…" with the screen alive.
+// run that the results folder can't take is kept in the user's own folder until a later save forwards it,
+// and what happened is said on screen.
 #include "exercise/IMApp.h"
 
 #include "exercise/App.h"
 #include "exercise/PanelFrame.h"
 #include "exercise/ReportWorkbook.h"
-#include "exercise/ResultsLocation.h"
+#include "exercise/SharedFile.h"
 #include "exercise/ScreenText.h"
 #include "exercise/WorkbookLock.h"
 #include "gui/IMButtonBase.h"
 #include "gui/IMRootControl.h"
+#include "platform/TextEncoding.h"
 #include "platform/Window.h"
 
 #include <xercesc/dom/DOMException.hpp>
@@ -20,6 +21,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <sstream>
 #include <utility>
@@ -54,9 +56,100 @@ std::wstring Reason(int cause)
         return L"на месте файла находится папка";
     case EIO:
         return L"ошибка чтения или записи на диске";
+    case ENOENT:
+    case ENOTDIR:
+        return L"папки нет (общий диск не подключён?)";
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ECONNABORTED:
+    case ENETUNREACH:
+        return L"общая папка недоступна по сети";
+    case EAGAIN:
+        return L"файл всё время заменяли другие программы";
     default:
         return L"ошибка при работе с файлом";
     }
+}
+
+std::wstring Wide(const std::string& utf8)
+{
+    std::wstring wide;
+    for (const char32_t c : platform::DecodeUtf8(utf8))
+        wide.push_back(static_cast<wchar_t>(c));
+    return wide;
+}
+
+// The one outlet of every save's outcome besides the screen: a line on standard error for administrators.
+void Report(const ReportWorkbook::Outcome& outcome)
+{
+    using Where = ReportWorkbook::Outcome::Where;
+    const std::string lab = platform::WideToUtf8(outcome.workbook), own = platform::WideToUtf8(outcome.ownWorkbook);
+    switch (outcome.where) {
+    case Where::Nothing:
+        return;
+    case Where::Results:
+        std::fprintf(stderr, "The run is saved with %s%s\n", lab.c_str(),
+                     outcome.compiled ? "" : " (the workbook itself is not brought up to date)");
+        break;
+    case Where::Drop:
+        std::fprintf(stderr, "The run is dropped into the folder of %s\n", lab.c_str());
+        break;
+    case Where::Own:
+        std::fprintf(stderr, "The run waits in %s: %s can't take it (%s)\n", own.c_str(), lab.c_str(),
+                     std::strerror(outcome.cause));
+        break;
+    case Where::Nowhere:
+        std::fprintf(stderr, "The run is not saved: %s (%s)\n", lab.c_str(), std::strerror(outcome.cause));
+        break;
+    }
+    if (outcome.forwarded > 0)
+        std::fprintf(stderr, "%d waiting run(s) forwarded from the own folder to %s\n", outcome.forwarded, lab.c_str());
+    for (const ClassWorkbook::Refused& refused : outcome.refused)
+        std::fprintf(stderr, "%s: not taken (%s)\n", refused.file.c_str(),
+                     refused.notOurs ? "no run of the exercise" : platform::WideToUtf8(SharedFile::Told(refused.why)).c_str());
+}
+
+// What the screen says of a save; empty when it went as it should and there is nothing to tell.
+std::wstring Told(const ReportWorkbook::Outcome& outcome, const std::wstring& reason)
+{
+    using Where = ReportWorkbook::Outcome::Where;
+    std::wstring text;
+    switch (outcome.where) {
+    case Where::Nothing:
+    case Where::Drop:
+        break;
+    case Where::Results:
+        if (!outcome.compiled)
+            text += L"Результаты сохранены в общей папке, но файл\n«" + outcome.workbook + L"»\nне обновлён: " +
+                reason + L".\nОн обновится при следующем сохранении.\n";
+        break;
+    case Where::Own:
+    case Where::Nowhere:
+        text += L"Не удалось записать результаты в файл\n«" + outcome.workbook + L"»:\n" + reason + L".\n";
+        if (outcome.where == Where::Own)
+            text += L"Результаты этого ученика сохранены в личной папке:\n«" + outcome.ownWorkbook +
+                L"»\nи будут переданы в общую папку при следующем сохранении.\n";
+        else
+            text += L"Результаты не сохранены.\n";
+        break;
+    }
+    if (outcome.forwarded > 0)
+        text += L"Результаты, ждавшие в личной папке, переданы в общую папку (" + std::to_wstring(outcome.forwarded) +
+            L").\n";
+    constexpr std::size_t kShownRefusals = 4;
+    for (std::size_t i = 0; i < outcome.refused.size() && i < kShownRefusals; ++i) {
+        const ClassWorkbook::Refused& refused = outcome.refused[i];
+        const std::wstring why =
+            refused.notOurs ? std::wstring(L"в нём нет результатов упражнения") : SharedFile::Told(refused.why);
+        text += L"Файл «" + Wide(refused.file.filename().string()) + L"» в общей папке пропущен:\n" + why + L".\n";
+    }
+    if (outcome.refused.size() > kShownRefusals)
+        text += L"И ещё пропущено файлов: " + std::to_wstring(outcome.refused.size() - kShownRefusals) + L".\n";
+    while (!text.empty() && text.back() == L'\n')
+        text.pop_back();
+    return text;
 }
 
 // The notice may be closed by someone else (the window going); then nothing refers to it any more.
@@ -203,25 +296,20 @@ bool IMApp<App>::SaveTelling(const std::wstring& target)
     if (target.empty() && !workbook->HasUnsavedRows())
         return true;
     const SavingWait wait(this);
-    if (Guarded([&] { return workbook->Save(target); }))
-        return true;
-    // A save elsewhere is the save-as panel's, which says itself why it failed.
+    const bool saved = Guarded([&] { return workbook->Save(target); });
+    // A save elsewhere is the save-as panel's, which says itself how it went.
     if (!target.empty())
-        return false;
-    const std::wstring reason = Reason(workbook->LastFailureCause());
-    const std::wstring own = workbook->GetPath();
-    const std::wstring fileName = own.substr(own.rfind(L'/') + 1);
-    const std::wstring instead = ResultsLocation::OwnWorkbookPath(fileName);
-    std::wstring text = L"Не удалось записать результаты в файл\n«" + own + L"»:\n" + reason + L".\n";
-    if (!instead.empty() && instead != own && Guarded([&] { return workbook->SaveInstead(instead); }))
-        text += L"Результаты этого ученика сохранены в личной папке:\n«" + instead + L"»";
-    else
-        text += L"Результаты не сохранены.";
+        return saved;
+    const ReportWorkbook::Outcome& outcome = workbook->LastOutcome();
+    Report(outcome);
+    const std::wstring text = Told(outcome, Reason(outcome.cause));
+    if (text.empty())
+        return saved;
     const bool keepOpen = leaving && !toldOnLeaving;
     ShowResultsNotice(text, keepOpen);
     if (keepOpen) {
         toldOnLeaving = true;
         window->KeepOpen();
     }
-    return false;
+    return saved;
 }

@@ -94,7 +94,7 @@ TEST_F(ResultsLocationTest, CommandLineOverUserSettingOverMachineSettingOverData
     }
 }
 
-TEST_F(ResultsLocationTest, TheFolderIsMadeOrTheWorkbookGoesToTheCurrentFolder)
+TEST_F(ResultsLocationTest, TheFolderIsMadeAndTheWorkbookNeverGoesToTheCurrentFolder)
 {
     ResultsLocation::SetCommandLineFolder(folder / "made/here");
     EXPECT_EQ(ResultsLocation::WorkbookPath(L"Упражнение «Д».xls"), File(L"made/here/Упражнение «Д».xls"));
@@ -103,7 +103,8 @@ TEST_F(ResultsLocationTest, TheFolderIsMadeOrTheWorkbookGoesToTheCurrentFolder)
     Write(folder / "a-file", "");
     ResultsLocation::SetCommandLineFolder(folder / "a-file/below");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ResultsLocation::WorkbookPath(L"r.xls"), L"r.xls");
+    // The path stays in the folder asked for: saving finds it unreachable and keeps the run in the own folder.
+    EXPECT_EQ(ResultsLocation::WorkbookPath(L"r.xls"), File(L"a-file/below/r.xls"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("can't create the results folder"), std::string::npos);
 }
 

@@ -1,8 +1,8 @@
-// The exercise saving its results where the shared workbook can't take them: each failure is said on screen
-// in Russian, the run is kept in the user's own folder, nothing is left locked, a save that must wait for
-// another program shows "Сохранение…" on a live screen, and a damaged video is skipped, not fatal.
-#include "exercise/AtomicFile.h"
-#include "exercise/WorkbookLock.h"
+// The exercise saving its results where the shared folder can't take them: each failure is said on screen
+// in Russian, the run is kept in the user's own folder, and a program stopped in the middle of its own save
+// holds nobody up.
+#include "exercise/SharedFile.h"
+#include "exercise/ReportWorkbook.h"
 #include "platform/EmbeddedResources.h"
 #include "support/ExercisePlay.h"
 #include "support/WorkbookFiles.h"
@@ -40,8 +40,7 @@ class ResultsSaving : public ExercisePlay {
 protected:
     void TearDown() override
     {
-        AtomicFile::afterPieceForTesting = nullptr;
-        WorkbookLock::giveUpAfter = giveUpAfter;
+        SharedFile::afterPieceForTesting = nullptr;
         if (holder > 0) {
             kill(holder, SIGKILL);
             kill(holder, SIGCONT);
@@ -100,7 +99,6 @@ protected:
     fs::path Shared() const { return resultsFolder / kFileName; }
     fs::path Own() const { return ownFolder / "ZELV" / kFileName; }
 
-    std::chrono::milliseconds giveUpAfter = WorkbookLock::giveUpAfter;
     pid_t holder = -1;
     bool mounted = false;
 };
@@ -129,7 +127,7 @@ const std::vector<Fault>& ResultsSavingFaults::Faults()
          {L"на месте файла находится папка."}},
         {"AnIOError",
          [](ResultsSaving&, const fs::path&) {
-             AtomicFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
+             SharedFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
         // Only the shared file's save fails; the one into the own folder after it works.
         return std::exchange(failed, true);
     };
@@ -181,7 +179,7 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
     // Leaving while the notice is unread waits for it.
     const bool ended = ClickClose();
     const std::string messages = testing::internal::GetCapturedStderr();
-    AtomicFile::afterPieceForTesting = nullptr;
+    SharedFile::afterPieceForTesting = nullptr;
     ASSERT_FALSE(ended) << messages;
     EXPECT_NE(Text(L"Результаты этого ученика сохранены в личной папке:"), nullptr) << "still told";
     bool reasonShown = false;
@@ -211,72 +209,49 @@ INSTANTIATE_TEST_SUITE_P(, ResultsSavingFaults, testing::Range(0, 4),
                              return std::string(ResultsSavingFaults::Faults()[static_cast<std::size_t>(info.param)].name);
                          });
 
-TEST_F(ResultsSaving, ASaveWaitingForAPausedProgramShowsSavingOnALiveScreenAndKeepsTheRunInTheOwnFolder)
+TEST_F(ResultsSaving, AProgramStoppedInTheMiddleOfItsSaveHoldsNobodyUp)
 {
     fs::create_directories(resultsFolder);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
     holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        // Another program that took the shared workbook and was paused with it (a sleeping machine).
-        close(ready[0]);
-        const WorkbookLock lock(Shared());
-        const char held = lock.Held() ? 1 : 0;
-        if (write(ready[1], &held, 1) != 1)
-            _exit(2);
-        raise(SIGSTOP);
-        _exit(0);
+        // Another machine's program, stopped half-way through writing its run (a laptop's lid shut).
+        if (!std::freopen("/dev/null", "w", stderr))
+            _exit(5);
+        ReportWorkbook other(Wide(Shared().string()), L"Петя");
+        other.AddRow(L"Петя", L"1", L"Number");
+        other.FinishRun();
+        SharedFile::afterPieceForTesting = [stopped = false](std::size_t, std::size_t) mutable {
+            if (!std::exchange(stopped, true))
+                raise(SIGSTOP);
+            return true;
+        };
+        _exit(other.Save(L"") ? 0 : 1);
     }
-    close(ready[1]);
-    char held = 0;
-    ASSERT_EQ(read(ready[0], &held, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(held, 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
 
-    WorkbookLock::giveUpAfter = std::chrono::milliseconds(1200);
-    // Looks at the screen while a save waits: the program's own hook has run before this one each time. The
-    // start reads the workbook under the lock and waits; the run's save waits with the results screen up.
-    struct Wait {
-        int looks = 0, savingShown = 0, drawn = 0;
-    } atStart, atResults;
-    int presented = platform::headless::PresentCount();
-    WorkbookLock::whileWaiting = [&](std::chrono::milliseconds) {
-        const bool onResults = Text(L"ЗАДАНИЕ ВЫПОЛНЕНО") != nullptr;
-        Wait& wait = onResults ? atResults : atStart;
-        ++wait.looks;
-        if (Text(L"Сохранение…") != nullptr && wait.savingShown++ == 5 && onResults)
-            SaveFrame("results-saving-wait");
-        wait.drawn += platform::headless::PresentCount() != presented;
-        presented = platform::headless::PresentCount();
-    };
-    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
     ToResultsClosingTheTasks("Мила");
-    EXPECT_GT(atStart.savingShown, 0) << "the start showed that it was waiting";
-    EXPECT_EQ(Text(L"Сохранение…"), nullptr) << "the saving panel shows only while a save waits";
-    EXPECT_GT(atResults.savingShown, atResults.looks / 2) << "after a moment the panel is up for the rest of the wait";
-    EXPECT_GT(atResults.looks, 0) << "the results screen is up while the run's save waits";
-    // About ten frames in the 1.2 s wait; a loaded or sanitized build draws fewer, a frozen screen one at most.
-    EXPECT_GE(atResults.drawn, 3) << "the screen is drawn again and again while the save waits";
-    // Leaving while the notice is unread waits for it, and does not wait for the paused program again.
-    const int looksBefore = atResults.looks;
-    const bool ended = ClickClose();
-    const std::string messages = testing::internal::GetCapturedStderr();
-    WorkbookLock::whileWaiting = nullptr;
-    ASSERT_FALSE(ended) << messages;
-    EXPECT_EQ(atResults.looks, looksBefore) << "the run is kept already";
-    EXPECT_THAT(messages, HasSubstr("gave up waiting"));
-    const std::wstring shown = Shown();
-    EXPECT_NE(shown.find(L"файл долго занят другой программой."), std::wstring::npos) << platform::WideToUtf8(shown);
-    EXPECT_NE(shown.find(L"Результаты этого ученика сохранены в личной папке:"), std::wstring::npos);
-    EXPECT_EQ(Text(L"Сохранение…"), nullptr) << "the saving panel goes with the wait";
-    SaveFrame("results-kept-in-own-folder");
-    EXPECT_TRUE(PressEnterAndEnd());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(Text(L"Не удалось записать результаты в файл"), nullptr) << platform::WideToUtf8(Shown());
+    std::vector<WorkbookFolder::Sheet> sheets = WorkbookFolder::Sheets(Shared());
+    ASSERT_EQ(sheets.size(), 1u) << "saved at once, beside the stopped program's half-written run";
+    EXPECT_EQ(sheets[0].name, L"Мила");
+    EXPECT_FALSE(fs::exists(Own())) << "nothing went to the own folder";
 
-    EXPECT_FALSE(fs::exists(Shared())) << "nothing was saved over the paused program's claim";
-    const std::vector<WorkbookFolder::Sheet> kept = WorkbookFolder::Sheets(Own());
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].rows.size(), 6u);
+    // Woken again, the other program finishes its save, and its compile holds both runs.
+    kill(holder, SIGCONT);
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    holder = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    sheets = WorkbookFolder::Sheets(Shared());
+    std::vector<std::wstring> names;
+    for (const WorkbookFolder::Sheet& sheet : sheets)
+        names.push_back(sheet.name);
+    EXPECT_THAT(names, testing::UnorderedElementsAre(L"Мила", L"Петя"));
+    EXPECT_TRUE(ClickClose());
 }
 
 }

@@ -1,6 +1,6 @@
 // Separate programs on one results file: two saving at once keep every row of both, and a program killed
 // in the middle of a save leaves the old file whole and a lock that the next program breaks.
-#include "exercise/AtomicFile.h"
+#include "exercise/SharedFile.h"
 #include "exercise/ReportWorkbook.h"
 #include "exercise/WorkbookLock.h"
 #include "support/WorkbookFiles.h"
@@ -106,7 +106,7 @@ TEST_F(WorkbookSharing, AProgramKilledWhileSavingLeavesTheOldFileWhole)
         ReportWorkbook workbook(file, L"Мила");
         for (int i = 0; i < 400; ++i)
             workbook.AddRow(L"Время начала работы с упражнением", std::to_wstring(i), L"Number");
-        AtomicFile::afterPieceForTesting = [](std::size_t written, std::size_t total) {
+        SharedFile::afterPieceForTesting = [](std::size_t written, std::size_t total) {
             if (written >= total / 2)
                 raise(SIGKILL);
             return true;
