@@ -11,7 +11,10 @@
 #include <xercesc/dom/DOMElement.hpp>
 #include <xercesc/dom/DOMNodeList.hpp>
 
+#include "exercise/WorkbookLock.h"
+
 #include <dirent.h>
+#include <sys/statfs.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -300,6 +303,40 @@ bool KeepAside(const fs::path& file)
     return true;
 }
 
+// Waits `time` in small steps, letting the program keep its screen alive meanwhile.
+void Wait(std::chrono::milliseconds time)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (auto waited = std::chrono::milliseconds(0); waited < time;) {
+        std::this_thread::sleep_for(std::min(time - waited, std::chrono::milliseconds(50)));
+        waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        if (WorkbookLock::whileWaiting)
+            WorkbookLock::whileWaiting(waited);
+    }
+}
+
+// Whether `folder` is on a network share, where other machines' compiles may be renamed over this one's a
+// moment later, unseen by this machine's caches.
+bool OnShare(const fs::path& folder)
+{
+    struct statfs s {};
+    if (statfs(folder.c_str(), &s) != 0)
+        return false;
+    switch (static_cast<unsigned long>(s.f_type)) {
+    case 0x65735546UL:   // FUSE (sshfs, a desktop's mount of a share)
+    case 0x6969UL:       // NFS
+    case 0x517BUL:       // SMB
+    case 0xFF534D42UL:   // CIFS
+    case 0xFE534D42UL:   // SMB2
+    case 0x564C:         // NCP
+    case 0x73757245UL:   // Coda
+    case 0x5346414FUL:   // AFS
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Holds(const std::map<std::string, RunRecord>& have, const std::map<std::string, RunRecord>& wanted)
 {
     for (const auto& [id, run] : wanted)
@@ -431,9 +468,10 @@ ClassWorkbook::Outcome ClassWorkbook::Compile(const fs::path& workbook, const st
             SharedFile::RemoveLeftovers(folder);
     }
     std::minstd_rand random(static_cast<unsigned>(std::hash<std::string>()(SharedFile::RandomPart())));
+    bool settled = false;
     for (int round = 0; round < kRounds; ++round) {
         if (round > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 200));
+            Wait(std::chrono::milliseconds(20 + random() % 200));
         std::map<std::string, RunRecord> recorded;
         bool earlier = false, valid = false;
         SharedFile::Read read = SharedFile::ReadWhole(workbook, kWorkbookLimit);
@@ -442,7 +480,7 @@ ClassWorkbook::Outcome ClassWorkbook::Compile(const fs::path& workbook, const st
             if (!valid && read.bytes.find("<Workbook") != std::string::npos) {
                 // A share may still show the size the file had before another machine replaced it, and so
                 // give a short read for a while: the file is read once more before it counts as damaged.
-                std::this_thread::sleep_for(rereadAfter);
+                Wait(rereadAfter);
                 recorded.clear();
                 read = SharedFile::ReadWhole(workbook, kWorkbookLimit);
                 valid = read.refusal == SharedFile::Refusal::None && RunsOf(read.bytes, recorded, earlier);
@@ -495,6 +533,15 @@ ClassWorkbook::Outcome ClassWorkbook::Compile(const fs::path& workbook, const st
             outcome.runs = std::move(all);
             return outcome;
         }
+        if (into.empty()) {
+            // What another program compiled meanwhile is taken in too, so that replacing it loses nothing.
+            std::map<std::string, RunRecord> meanwhile;
+            bool meanwhileEarlier = false;
+            const SharedFile::Read now = SharedFile::ReadWhole(workbook, kWorkbookLimit);
+            if (now.refusal == SharedFile::Refusal::None && RunsOf(now.bytes, meanwhile, meanwhileEarlier) &&
+                !meanwhileEarlier)
+                all.merge(meanwhile);
+        }
         const std::string text = Text(Sorted(all));
         if (!SharedFile::Replace(target, text, SharedFile::ModeFollowingFolder(target.parent_path()))) {
             outcome.cause = errno;
@@ -518,6 +565,16 @@ ClassWorkbook::Outcome ClassWorkbook::Compile(const fs::path& workbook, const st
             TakeRuns(folder, listed, ignored);
         if (after.refusal == SharedFile::Refusal::None && RunsOf(after.bytes, now, nowEarlier) && !nowEarlier &&
             Holds(now, listed)) {
+            // On a share, a compile of the same moment may still be renamed over this one: once the others
+            // have had time to finish, the workbook must still hold every run of this one.
+            if (!settled && OnShare(workbook.parent_path())) {
+                settled = true;
+                Wait(settleAfter);
+                now.clear();
+                const SharedFile::Read later = SharedFile::ReadWhole(workbook, kWorkbookLimit);
+                if (later.refusal != SharedFile::Refusal::None || !RunsOf(later.bytes, now, nowEarlier) || !Holds(now, all))
+                    continue;
+            }
             outcome.written = true;
             outcome.cause = 0;
             outcome.error.clear();

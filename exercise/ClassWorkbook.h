@@ -42,6 +42,10 @@ public:
     // size of the file it replaced lasts about a second).
     static inline std::chrono::milliseconds rereadAfter{1100};
 
+    // How long a compile on a share waits for the other compiles of the same moment before it checks once
+    // more that the workbook holds its runs.
+    static inline std::chrono::milliseconds settleAfter{1500};
+
     // The folder of runs beside `workbook`.
     static std::filesystem::path RunsFolderOf(const std::filesystem::path& workbook);
 

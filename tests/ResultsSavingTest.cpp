@@ -2,7 +2,9 @@
 // in Russian, the run is kept in the user's own folder, and a program stopped in the middle of its own save
 // holds nobody up.
 #include "exercise/SharedFile.h"
+#include "exercise/ClassWorkbook.h"
 #include "exercise/ReportWorkbook.h"
+#include "exercise/RunRecord.h"
 #include "platform/EmbeddedResources.h"
 #include "support/ExercisePlay.h"
 #include "support/WorkbookFiles.h"
@@ -12,6 +14,8 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,12 +123,6 @@ public:
 const std::vector<Fault>& ResultsSavingFaults::Faults()
 {
     static const std::vector<Fault> faults{
-        {"AFolderAtTheFilesPath",
-         [](ResultsSaving&, const fs::path& folder) {
-             fs::create_directories(folder / kFileName / "inside");
-             return std::string();
-         },
-         {L"на месте файла находится папка."}},
         {"AnIOError",
          [](ResultsSaving&, const fs::path&) {
              SharedFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
@@ -204,10 +202,35 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
         fs::permissions(resultsFolder, fs::perms::owner_all, fs::perm_options::add);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ResultsSavingFaults, testing::Range(0, 4),
+INSTANTIATE_TEST_SUITE_P(, ResultsSavingFaults, testing::Range(0, 3),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(ResultsSavingFaults::Faults()[static_cast<std::size_t>(info.param)].name);
                          });
+
+TEST_F(ResultsSaving, AFolderAtTheWorkbooksNameKeepsTheRunAmongTheRunsAndTheScreenSaysTheFileIsNotUpdated)
+{
+    fs::create_directories(Shared() / "inside");
+    ToResultsClosingTheTasks("Мила");
+    const std::wstring shown = Shown();
+    EXPECT_NE(shown.find(L"Результаты сохранены в общей папке, но файл\n«" + Wide(Shared().string()) +
+                         L"»\nне обновлён: на месте файла находится папка."),
+              std::wstring::npos)
+        << platform::WideToUtf8(shown);
+    EXPECT_TRUE(fs::is_directory(Shared() / "inside")) << "the folder is left as it is";
+    std::vector<fs::path> runs;
+    for (const auto& entry : fs::directory_iterator(ClassWorkbook::RunsFolderOf(Shared())))
+        runs.push_back(entry.path());
+    ASSERT_EQ(runs.size(), 1u);
+    const std::optional<RunRecord> run = RunRecord::FromFile(WorkbookFolder::Bytes(runs[0]));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->name, L"Мила");
+    EXPECT_EQ(run->rows.size(), 5u);
+    EXPECT_TRUE(run->finished);
+    EXPECT_FALSE(fs::exists(Own())) << "the run is in the shared folder already";
+    EXPECT_FALSE(PressEnterAndEnd()) << "Enter closes the notice";
+    EXPECT_EQ(Text(L"на месте файла находится папка."), nullptr);
+    EXPECT_TRUE(ClickClose());
+}
 
 TEST_F(ResultsSaving, AProgramStoppedInTheMiddleOfItsSaveHoldsNobodyUp)
 {
@@ -253,5 +276,108 @@ TEST_F(ResultsSaving, AProgramStoppedInTheMiddleOfItsSaveHoldsNobodyUp)
     EXPECT_THAT(names, testing::UnorderedElementsAre(L"Мила", L"Петя"));
     EXPECT_TRUE(ClickClose());
 }
+
+
+// Files planted in the shared folder by anyone who may write there: none is followed, waited for or read
+// whole into memory, the run is kept, and the screen says which file was passed over and why.
+struct Planted {
+    const char* name;
+    // Plants the file; the path of a file outside the folder that must stay as it was, if any.
+    std::function<fs::path(const fs::path& folder, const fs::path& workbook)> plant;
+    SharedFile::Refusal why;
+};
+
+class PlantedFiles : public ResultsSaving, public testing::WithParamInterface<int> {
+public:
+    static const std::vector<Planted>& Cases();
+};
+
+const std::vector<Planted>& PlantedFiles::Cases()
+{
+    static const std::vector<Planted> cases{
+        {"AFifoAtTheWorkbooksName",
+         [](const fs::path&, const fs::path& workbook) {
+             EXPECT_EQ(mkfifo(workbook.c_str(), 0666), 0);
+             return fs::path();
+         },
+         SharedFile::Refusal::NotRegular},
+        {"AFifoAmongTheRuns",
+         [](const fs::path&, const fs::path& workbook) {
+             fs::create_directories(ClassWorkbook::RunsFolderOf(workbook));
+             EXPECT_EQ(mkfifo((ClassWorkbook::RunsFolderOf(workbook) / "00000000001-a.run").c_str(), 0666), 0);
+             return fs::path();
+         },
+         SharedFile::Refusal::NotRegular},
+        {"ASymlinkToDevZero",
+         [](const fs::path&, const fs::path& workbook) {
+             fs::create_symlink("/dev/zero", workbook);
+             return fs::path();
+         },
+         SharedFile::Refusal::Link},
+        {"ASymlinkToAnotherAccountsWorkbook",
+         [](const fs::path& folder, const fs::path& workbook) {
+             const fs::path secret = folder.string() + "-private.xls";
+             std::ofstream(secret) << "<?xml version=\"1.0\"?><Workbook>SECRET-ROWS</Workbook>";
+             fs::create_symlink(secret, workbook);
+             return secret;
+         },
+         SharedFile::Refusal::Link},
+        {"AHugeSparseFile",
+         [](const fs::path&, const fs::path& workbook) {
+             const int fd = open(workbook.c_str(), O_WRONLY | O_CREAT, 0644);
+             EXPECT_EQ(ftruncate(fd, off_t(8) << 30), 0);
+             close(fd);
+             return fs::path();
+         },
+         SharedFile::Refusal::TooLarge},
+        {"AHardLinkAtARunsName",
+         [](const fs::path& folder, const fs::path& workbook) {
+             const fs::path secret = folder.string() + "-private.run";
+             std::ofstream(secret) << "dorvelin-run 1\n00000000001-a\t1\t1\tSECRET-ROWS\t0\n";
+             fs::create_directories(ClassWorkbook::RunsFolderOf(workbook));
+             fs::create_hard_link(secret, ClassWorkbook::RunsFolderOf(workbook) / "00000000001-a.run");
+             return secret;
+         },
+         SharedFile::Refusal::SharedInode},
+    };
+    return cases;
+}
+
+TEST_P(PlantedFiles, NothingIsFollowedOrWaitedForTheRunIsKeptAndTheScreenSaysSo)
+{
+    const Planted& planted = Cases()[static_cast<std::size_t>(GetParam())];
+    fs::create_directories(resultsFolder);
+    const fs::path outside = planted.plant(resultsFolder, Shared());
+    const std::string outsideBefore = outside.empty() ? "" : WorkbookFolder::Bytes(outside);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    ToResultsClosingTheTasks("Мила");
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "nothing is waited for";
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes more at the peak";
+
+    const std::wstring shown = Shown();
+    EXPECT_NE(shown.find(L"в общей папке пропущен:\n" + SharedFile::Told(planted.why) + L"."), std::wstring::npos)
+        << platform::WideToUtf8(shown) << messages;
+    const std::vector<WorkbookFolder::Sheet> sheets = WorkbookFolder::Sheets(Shared());
+    ASSERT_EQ(sheets.size(), 1u) << "the run is kept, and nothing of the planted file";
+    EXPECT_EQ(sheets[0].name, L"Мила");
+    EXPECT_EQ(sheets[0].rows.size(), 6u);
+    EXPECT_EQ(WorkbookFolder::Bytes(Shared()).find("SECRET"), std::string::npos);
+    if (!outside.empty()) {
+        EXPECT_EQ(WorkbookFolder::Bytes(outside), outsideBefore) << "the file outside is as it was";
+        fs::remove(outside);
+    }
+    EXPECT_FALSE(fs::exists(Own())) << "the shared folder took the run";
+    EXPECT_TRUE(PressEnterAndEnd() || ClickClose());
+}
+
+INSTANTIATE_TEST_SUITE_P(, PlantedFiles, testing::Range(0, 6), [](const testing::TestParamInfo<int>& info) {
+    return std::string(PlantedFiles::Cases()[static_cast<std::size_t>(info.param)].name);
+});
 
 }

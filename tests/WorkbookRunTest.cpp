@@ -91,8 +91,9 @@ TEST_F(WorkbookRun, ARunWithoutANameAfterANamedOneIsRecordedNowhereAndTheScreenS
         const std::vector<WorkbookFolder::Sheet> sheets = WorkbookFolder::Sheets(ResultsFile());
         ASSERT_EQ(sheets.size(), 1u);
         EXPECT_EQ(sheets[0].name, L"Мила");
-        // Мила's own run (and, with Enter, the start of the one she began again); none of the nameless run.
-        const std::size_t expected = retry == L"results" ? 6u : 7u;
+        // Мила's own run (and, with Enter, the start of the one she began again, closed by its own empty
+        // row); none of the nameless run.
+        const std::size_t expected = retry == L"results" ? 6u : 8u;
         EXPECT_EQ(sheets[0].rows.size(), expected) << testing::PrintToString(sheets[0].rows);
     }
 }
