@@ -231,7 +231,7 @@ bool ReportWorkbook::Save(const std::wstring& target)
 
     // The results folder is looked for now, not when the name was typed: a share back by now is used.
     std::error_code error;
-    if (followChosen)
+    if (followChosen && ResultsLocation::MayMakeFolder())
         fs::create_directories(lab.parent_path(), error);
     const bool drop = SharedFile::IsDropFolder(lab.parent_path());
     const fs::path runs = drop ? lab.parent_path() : ClassWorkbook::RunsFolderOf(lab);

@@ -133,6 +133,13 @@ fs::path ResultsLocation::Folder()
     return OwnFolder();
 }
 
+bool ResultsLocation::MayMakeFolder()
+{
+    if (!commandLineFolder.empty())
+        return true;
+    return Folder() == OwnFolder();
+}
+
 fs::path ResultsLocation::OwnFolder() { return BaseFolder("XDG_DATA_HOME", ".local/share") / "ZELV"; }
 
 std::wstring ResultsLocation::OwnWorkbookPath(const std::wstring& fileName)

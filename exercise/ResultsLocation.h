@@ -19,6 +19,10 @@ public:
 
     // The chosen folder, not yet created.
     static std::filesystem::path Folder();
+    // Whether the chosen folder may be made when it is missing: a folder given for this run or the own one
+    // may; one from a configuration file is an administrator's (a share's folder, which is missing while
+    // the share is not mounted), and a run made there would lie on the local disk unseen.
+    static bool MayMakeFolder();
 
     // The path of the workbook file named `fileName` in the chosen folder, which is created first (a message
     // on standard error when it can't be; saving then finds it unreachable). Never a path in the current
