@@ -98,10 +98,11 @@ void Row(std::string& out, const std::vector<Cell>& cells)
     }
     out += "<Row>";
     for (const Cell& cell : cells) {
-        // A run file is outside input: a number that is no number is written as text.
+        // A run file is outside input: a number that is no number is written as text, and a character XML
+        // can't carry is replaced.
         const bool number = cell.type == L"Number" && IsNumber(cell.text);
         out += number ? "<Cell><Data ss:Type=\"Number\">" : "<Cell><Data ss:Type=\"String\">";
-        Escape(out, cell.text);
+        Escape(out, StoredText(cell.text));
         out += "</Data></Cell>";
     }
     out += "</Row>\n";

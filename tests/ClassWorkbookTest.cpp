@@ -4,6 +4,7 @@
 // workbook, which LibreOffice opens on «Класс».
 #include "exercise/ClassWorkbook.h"
 #include "exercise/ReportWorkbook.h"
+#include "exercise/RunRecord.h"
 #include "support/CalcConversion.h"
 #include "support/WorkbookFiles.h"
 
@@ -222,6 +223,54 @@ TEST_F(DropFolder, PupilsDropTheirRunsUnseenAndTheTeachersCommandCompilesAndOpen
     EXPECT_EQ(cells[0][1], "Запусков");
     EXPECT_EQ(cells[1][0], "Аня");
     EXPECT_EQ(cells[1][1], "2");
+}
+
+
+// A run's file holds every text exactly as it was, what XML can't carry too; bytes that are no run are
+// refused; and a run file made by hand to hold what XML can't carry still gives a workbook that reads.
+TEST(RunRecordText, EveryTextComesBackAsItWasAndBytesThatAreNoRunAreRefused)
+{
+    const std::vector<std::wstring> texts = {
+        L"Мила", L"tab\there", L"two\nlines\r", L"back\\slash", L"-- comment --", L"a\x01z", L"half \xD83D pair",
+        L"Лиза \xD83D\xDE00", L"\xFFFE\xFFFF", L"", L"\\u41;",
+    };
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        RunRecord run;
+        run.id = RunRecord::NewId(1799049600);
+        run.start = 1799049600;
+        run.name = text;
+        run.finished = true;
+        run.rows = {{text, text, L"String"}, {L"c", L"-1", L"Number"}};
+        const std::string bytes = run.FileBytes();
+        EXPECT_EQ(bytes.find("--"), std::string::npos) << "fit for an XML comment";
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), 2);
+        const std::optional<RunRecord> back = RunRecord::FromFile(bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->id, run.id);
+        EXPECT_EQ(back->name, text);
+        ASSERT_EQ(back->rows.size(), 2u);
+        EXPECT_EQ(back->rows[0].caption, text);
+        EXPECT_EQ(back->rows[0].value, text);
+        EXPECT_EQ(back->rows[1].value, L"-1");
+        const std::vector<const RunRecord*> one = {&*back};
+        EXPECT_TRUE(SafeXmlParser().ParseMemory(ClassWorkbook::Text(one), L"w").document) << "the workbook reads";
+        std::map<std::string, RunRecord> recorded;
+        bool earlier = true;
+        ASSERT_TRUE(ClassWorkbook::RunsOf(ClassWorkbook::Text(one), recorded, earlier));
+        EXPECT_FALSE(earlier);
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded.begin()->second.rows[0].caption, text) << "the record keeps it too";
+    }
+    for (const std::string bad : {
+             "", "dorvelin-run 1\n", "dorvelin-run 2\nid\t1\t1\tn\t0\n", "dorvelin-run 1\nid\t1\t1\tn\t0",
+             "dorvelin-run 1\nid\t1\t1\tn\t1\n", "dorvelin-run 1\nid\tx\t1\tn\t0\n", "dorvelin-run 1\nid\t1\t2\tn\t0\n",
+             "dorvelin-run 1\nid\t1\t1\tn\\q\t0\n", "dorvelin-run 1\nid\t1\t1\tn\\u;\t0\n",
+             "dorvelin-run 1\nid\t1\t1\tn\\uZZ;\t0\n", "dorvelin-run 1\nid\t1\t1\tn\t0\nsecond\n",
+             "dorvelin-run 1\n\t1\t1\tn\t0\n"}) {
+        SCOPED_TRACE(testing::PrintToString(bad));
+        EXPECT_FALSE(RunRecord::FromFile(bad));
+    }
 }
 
 }
