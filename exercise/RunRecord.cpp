@@ -192,7 +192,7 @@ std::string RunRecord::FileBytes() const { return std::string(kFileHeader) + Lin
 
 std::optional<RunRecord> RunRecord::FromFile(std::string_view bytes)
 {
-    if (!bytes.starts_with(kFileHeader) || !bytes.ends_with('\n'))
+    if (bytes.size() <= kFileHeader.size() || !bytes.starts_with(kFileHeader) || !bytes.ends_with('\n'))
         return std::nullopt;
     bytes.remove_prefix(kFileHeader.size());
     bytes.remove_suffix(1);
