@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -295,8 +296,20 @@ TEST_F(LabShare, FourMachinesSavingAtTheSameMomentsForTenRoundsLoseNoRun)
 {
     constexpr int kRounds = 10;
     std::vector<Link> links;
-    for (int machine = 0; machine < kMachines; ++machine)
-        links.push_back(Start(machine, kRounds));
+    // The worst order of a busy share: machine 0 writes its run at once but the workbook slowly, the others
+    // their runs a moment later, so machine 0's compile, without their runs, is renamed after theirs.
+    const auto slow = [](bool workbook, int ms) {
+        return [workbook, ms](int) {
+            SharedFile::afterPieceForTesting = [workbook, ms](std::size_t written, std::size_t total) {
+                if ((total > 8 * 1024) == workbook && written == std::min<std::size_t>(total, 16 * 1024))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                return true;
+            };
+        };
+    };
+    links.push_back(Start(0, kRounds, slow(true, 1000)));
+    for (int machine = 1; machine < kMachines; ++machine)
+        links.push_back(Start(machine, kRounds, slow(false, 300)));
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         for (const Link& link : links)
@@ -305,6 +318,8 @@ TEST_F(LabShare, FourMachinesSavingAtTheSameMomentsForTenRoundsLoseNoRun)
             Go(link);
         for (int machine = 0; machine < kMachines; ++machine)
             EXPECT_EQ(Hear(links[machine]), 'S') << "machine " << machine << " saved into the shared folder";
+        // Once the round's saves are told done, the workbook holds every run so far.
+        EXPECT_EQ(RunsInWorkbook(), Expected(round + 1));
     }
     EXPECT_THAT(Finish(), testing::Each(0));
     EXPECT_EQ(RunFiles(), kMachines * kRounds);
