@@ -158,7 +158,8 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
     const std::wstring file = File(L"r.xls");
     std::mt19937 random(20261231);
     std::uniform_int_distribution<int> delayUs(0, 250000);
-    int confirmed = 0;   // rows whose save a child reported done
+    int confirmed = 0;   // rows in run files, where the next child's numbers start
+    int heard = 0;       // rows whose save a child reported done
     for (int round = 0; round < 15; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int pipeEnds[2];
@@ -187,9 +188,10 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
+        // Rows whose save the child reported done: in a run file and compiled into the workbook.
         int row = 0;
         while (read(pipeEnds[0], &row, sizeof row) == sizeof row)
-            confirmed = row + 1;
+            heard = row + 1;
         close(pipeEnds[0]);
 
         // A killed save leaves its temporary file; the next save clears it, so at most the last one stays.
@@ -197,21 +199,23 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
         EXPECT_LE(std::count_if(entries.begin(), entries.end(),
                                 [](const std::string& name) { return name.starts_with(".r.xls.tmp-"); }),
                   1);
-        if (!fs::exists(folder / "r.xls")) {
-            ASSERT_EQ(confirmed, 0) << "saves were reported, yet no file";
-            continue;
-        }
         // Every run file is whole; a run may have reached its file unheard, and its compile then comes with
         // the next save.
         int runFiles = 0;
-        for (const auto& entry : fs::directory_iterator(folder / "r.runs")) {
+        std::error_code none;
+        for (const auto& entry : fs::directory_iterator(folder / "r.runs", none)) {
             if (entry.path().extension() != ".run")
                 continue;
             ++runFiles;
             EXPECT_TRUE(RunRecord::FromFile(Bytes(entry.path()))) << entry.path();
         }
-        ASSERT_GE(runFiles, confirmed);
-        ASSERT_LE(runFiles, confirmed + 1);
+        ASSERT_GE(runFiles, std::max(first, heard));
+        ASSERT_LE(runFiles, std::max(first, heard) + 1);
+        if (!fs::exists(folder / "r.xls")) {
+            ASSERT_EQ(heard, 0) << "saves were reported, yet no file";
+            confirmed = runFiles;
+            continue;
+        }
         // The workbook: whole, holding every confirmed row in order, and nothing that is not in a run file.
         const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
         ASSERT_EQ(sheets.size(), 1u);
@@ -220,7 +224,7 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
         for (const std::wstring& row : sheets[0].rows)
             if (!row.empty())
                 rows.push_back(row);
-        ASSERT_GE(rows.size(), static_cast<std::size_t>(confirmed));
+        ASSERT_GE(rows.size(), static_cast<std::size_t>(heard));
         ASSERT_LE(rows.size(), static_cast<std::size_t>(runFiles));
         for (std::size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(rows[i], L"row|" + std::to_wstring(i) + L"|Number");
