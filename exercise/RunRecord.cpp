@@ -179,6 +179,12 @@ std::optional<RunRecord> RunRecord::FromLine(std::string_view line)
     if (fields.size() < 5 || fields[0].empty() || !Parse(fields[1], run.start) || (fields[2] != "0" && fields[2] != "1") ||
         !Parse(fields[4], count) || fields.size() != 5 + 3 * count)
         return std::nullopt;
+    // An id names a file: only characters any file system takes, and no way out of the folder.
+    for (const char c : fields[0])
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            return std::nullopt;
+    if (fields[0].front() == '.')
+        return std::nullopt;
     run.id = fields[0];
     run.finished = fields[2] == "1";
     run.name = Wide(fields[3]);

@@ -14,7 +14,8 @@ public:
         std::wstring caption, value, type;
     };
 
-    // The run's name, unique across machines; its file is this with ".run" after it.
+    // The run's name, unique across machines, of letters, digits and "-_." (not first); its file is this
+    // with ".run" after it.
     std::string id;
     // Seconds since the epoch.
     std::int64_t start = 0;

@@ -267,7 +267,8 @@ TEST(RunRecordText, EveryTextComesBackAsItWasAndBytesThatAreNoRunAreRefused)
              "dorvelin-run 1\nid\t1\t1\tn\t1\n", "dorvelin-run 1\nid\tx\t1\tn\t0\n", "dorvelin-run 1\nid\t1\t2\tn\t0\n",
              "dorvelin-run 1\nid\t1\t1\tn\\q\t0\n", "dorvelin-run 1\nid\t1\t1\tn\\u;\t0\n",
              "dorvelin-run 1\nid\t1\t1\tn\\uZZ;\t0\n", "dorvelin-run 1\nid\t1\t1\tn\t0\nsecond\n",
-             "dorvelin-run 1\n\t1\t1\tn\t0\n"}) {
+             "dorvelin-run 1\n\t1\t1\tn\t0\n", "dorvelin-run 1\n../x\t1\t1\tn\t0\n", "dorvelin-run 1\n.x\t1\t1\tn\t0\n",
+             "dorvelin-run 1\na\\u1;\t1\t1\tn\t0\n"}) {
         SCOPED_TRACE(testing::PrintToString(bad));
         EXPECT_FALSE(RunRecord::FromFile(bad));
     }
