@@ -76,6 +76,9 @@ std::optional<std::string> Unescaped(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Control characters are always written escaped: a bare one is no run's.
+        if (static_cast<unsigned char>(text[i]) < 0x20)
+            return std::nullopt;
         if (text[i] != '\\') {
             out += text[i];
             continue;
@@ -112,7 +115,7 @@ std::wstring Wide(const std::string& utf8)
     std::wstring wide;
     std::size_t from = 0;
     for (;;) {
-        // A literal \x01 can't be in the text: it is always written escaped.
+        // A bare \x01 can't be in the text (Unescaped refuses it): here it marks an escaped character.
         const std::size_t mark = utf8.find('\x01', from);
         for (const char32_t c : platform::DecodeUtf8(std::string_view(utf8).substr(from, mark == std::string::npos ? mark : mark - from)))
             wide.push_back(static_cast<wchar_t>(c));
