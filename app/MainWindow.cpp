@@ -7,6 +7,9 @@
 #include "graphics/IMResourceManager.h"
 #include "platform/resources/ResourceNames.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 HWND g_mainWindowHandle = nullptr;
@@ -76,8 +79,13 @@ LRESULT MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_CLOSE:
-        if (window)
-            window->OnClose(IMEvent(window, EV_CLOSE));
+        // The window manager's close, Alt+F4 and a termination request close the window as its own close
+        // button does, so that a run cut short is saved as far as it went; the root ends the loop itself
+        // once it has closed (it may stay open for a notice to be read first).
+        if (window) {
+            window->Close();
+            return 0;
+        }
         break;
     case WM_SHOWWINDOW:
         if (window)
@@ -119,6 +127,25 @@ LRESULT MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     }
     return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+namespace {
+
+// Only what may run inside a signal handler: the termination request's own handler, which the window
+// system installed, turns it into a close of the window at the loop's next pass.
+void HangUp(int) { kill(getpid(), SIGTERM); }
+
+}
+
+void EndOnHangUpAsOnTerminate()
+{
+    struct sigaction terminate {};
+    if (sigaction(SIGTERM, nullptr, &terminate) != 0 || terminate.sa_handler == SIG_DFL || terminate.sa_handler == SIG_IGN)
+        return;
+    struct sigaction hangUp {};
+    hangUp.sa_handler = HangUp;
+    sigemptyset(&hangUp.sa_mask);
+    sigaction(SIGHUP, &hangUp, nullptr);
 }
 
 bool RunMessageLoopPass(IMWindow* window, int maxWaitMs)

@@ -23,3 +23,7 @@ int RunMessageLoop(IMWindow* window);
 // One pass of the loop: empties the queue, updates and draws, fires due timers, then waits for input
 // for at most `maxWaitMs` (negative: as long as nothing is due). False once the quit message was taken.
 bool RunMessageLoopPass(IMWindow* window, int maxWaitMs);
+
+// A hang-up (the session ending) ends the program as a termination request does: the window closes the
+// way its own close does, so the run is saved as far as it went. Call once the window exists.
+void EndOnHangUpAsOnTerminate();

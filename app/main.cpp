@@ -5,22 +5,35 @@
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
 #include "exercise/App.h"
+#include "exercise/ClassWorkbook.h"
 #include "exercise/ResultsLocation.h"
 #include "graphics/EngineError.h"
+#include "platform/TextEncoding.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string_view>
+
+extern char** environ;
 
 namespace {
 
-constexpr const char* kUsage = "usage: %s [--results-folder FOLDER]\n"
+constexpr const char* kTitle = "03862 Упражнение «Дорвелин»";
+constexpr const char* kUsage = "usage: %s [--results-folder FOLDER | --class-workbook [FOLDER]]\n"
                                "  --results-folder FOLDER  keep the results workbook in FOLDER for this run\n"
+                               "  --class-workbook [FOLDER]  compile the class's results from FOLDER (default:\n"
+                               "                           the results folder) into your own folder and open them\n"
                                "  --help                   show this help and exit\n"
                                "  --version                show the version and exit\n";
 
-enum class Options { Run, Help, Version, Wrong };
+enum class Options { Run, Help, Version, Wrong, ClassWorkbook };
+
+std::filesystem::path classFolder;
 
 // Takes the options in; an answer to give instead of running when one asks for it or is not understood.
 Options ReadOptions(int argc, char** argv)
@@ -32,6 +45,15 @@ Options ReadOptions(int argc, char** argv)
             return Options::Help;
         if (arg == "--version")
             return Options::Version;
+        if (arg == "--class-workbook") {
+            if (i + 1 < argc && argv[i + 1][0] != '-' && argv[i + 1][0] != '\0')
+                classFolder = argv[++i];
+            if (i + 1 < argc) {
+                std::fprintf(stderr, "%s: --class-workbook takes at most one folder\n", argv[0]);
+                return Options::Wrong;
+            }
+            return Options::ClassWorkbook;
+        }
         if (arg == kFolder && i + 1 < argc && argv[i + 1][0] != '\0') {
             ResultsLocation::SetCommandLineFolder(argv[++i]);
         } else if (arg.starts_with(kFolder) && arg.size() > kFolder.size() + 1 && arg[kFolder.size()] == '=') {
@@ -46,6 +68,47 @@ Options ReadOptions(int argc, char** argv)
 
 }
 
+// The teacher's view: every run of the results folder compiled into a workbook in the teacher's own
+// folder (a drop folder's pupils can't compile one themselves), then opened with the desktop's spreadsheet.
+int ClassWorkbookCommand(const char* program)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = classFolder.empty() ? ResultsLocation::Folder() : classFolder;
+    const fs::path workbook = folder / (std::string(kTitle) + ".xls");
+    const fs::path into = ResultsLocation::OwnFolder() / "Класс" / (std::string(kTitle) + ".xls");
+    std::error_code error;
+    fs::create_directories(into.parent_path(), error);
+    if (error) {
+        std::fprintf(stderr, "%s: %s: %s\n", program, into.parent_path().c_str(), error.message().c_str());
+        return 1;
+    }
+    const ClassWorkbook::Outcome outcome =
+        ClassWorkbook::Compile(workbook, {ClassWorkbook::RunsFolderOf(workbook), folder}, {}, into);
+    for (const ClassWorkbook::Refused& refused : outcome.refused)
+        std::fprintf(stderr, "%s: %s: not taken (%s)\n", program, refused.file.c_str(),
+                     refused.notOurs ? "no run of the exercise"
+                                     : platform::WideToUtf8(SharedFile::Told(refused.why)).c_str());
+    if (!outcome.written) {
+        std::fprintf(stderr, "%s: %s\n", program, outcome.error.c_str());
+        return 1;
+    }
+    std::printf("%s: %zu runs from %s\n", into.c_str(), outcome.runs.size(), folder.c_str());
+    std::fflush(stdout);
+    // The path goes to the opener as one argument, never through a shell.
+    std::string opener = "xdg-open", file = into.string();
+    char* arguments[] = {opener.data(), file.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, arguments, environ) != 0) {
+        std::fprintf(stderr, "%s: xdg-open can't be started; open %s by hand\n", program, file.c_str());
+        return 0;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "%s: xdg-open could not open %s\n", program, file.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     switch (ReadOptions(argc, argv)) {
@@ -57,12 +120,15 @@ int main(int argc, char** argv)
     case Options::Version:
         std::printf("dorvelin %s\n", DORVELIN_VERSION);
         return 0;
+    case Options::ClassWorkbook:
+        return ClassWorkbookCommand(argv[0]);
     case Options::Wrong:
         std::fprintf(stderr, kUsage, argv[0]);
         return 2;
     }
     try {
         App* app = AppInstance(L"03862 Упражнение «Дорвелин»");
+        EndOnHangUpAsOnTerminate();
         app->ShowStartScreen();
         if (const char* exit = std::getenv("DORVELIN_EXIT_AFTER_FIRST_FRAME"); exit && *exit == '1') {
             // Start-up benchmarks time the way to the first shown frame: one pass draws and presents it,

@@ -10,8 +10,9 @@
 #include "gui/IMRootControl.h"
 #include "gui/IMTextureView.h"
 #include "platform/Clock.h"
-#include "platform/window/Window.h"
+#include "platform/TextEncoding.h"
 #include "platform/log/SystemLog.h"
+#include "platform/window/Window.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -244,7 +245,12 @@ long IMApp<App>::OpenWorkbook(const std::wstring& name)
         return 0;
     const SavingWait wait(this);
     try {
-        workbook = new ReportWorkbook(ResultsLocation::WorkbookPath(windowTitle + L".xls"), name);
+        // The folder is only named here; each save looks for it again, so a share that comes back is used.
+        std::wstring folder;
+        for (const char32_t c : platform::DecodeUtf8(ResultsLocation::Folder().string()))
+            folder.push_back(static_cast<wchar_t>(c));
+        workbook = new ReportWorkbook(folder + L"/" + windowTitle + L".xls", name);
+        workbook->FollowChosenFolder();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "The results workbook can't be opened: %s\n", e.what());
         platform::LogEvent(platform::SystemLog::Severity::Error,

@@ -1,7 +1,10 @@
-// The results workbook: one spreadsheet file (XML Spreadsheet 2003) that keeps a worksheet for every
-// student, named after the name typed at the start, to which every run of the exercise appends its rows.
+// The results workbook of one pupil's program: the rows of its runs, saved as run files into the results
+// folder (or, where that can't be reached, into the pupil's own folder until it can), and the workbook
+// compiled from every run there. It also holds the pupil's sheet for printing.
 #pragma once
 
+#include "exercise/ClassWorkbook.h"
+#include "exercise/RunRecord.h"
 #include "xml/XercesPlatform.h"
 #include "xml/XmlDocument.h"
 
@@ -12,78 +15,92 @@
 #include <string>
 #include <vector>
 
-// Every text is stored as typed, only a character that XML cannot carry replaced (SheetNames.h). A student's
+// Every text is stored as typed, only a character that XML cannot carry replaced (SheetNames.h). A pupil's
 // sheet is named after the name where the spreadsheet programs accept it as a sheet name and no other
-// student's sheet has it; otherwise it gets a valid name of its own, always the same for the same name, and
-// its first row names the student as typed.
+// pupil's sheet (nor the overview «Класс») has it; otherwise it gets a valid name of its own, always the same
+// for the same name, and its first row names the pupil as typed.
 //
-// Several programs may share one file (children on one machine, a computer lab on one shared folder). A
-// save therefore takes the file's lock, reads the file as it is on disk now, appends to the student's sheet
-// only the rows this object added since it was opened or last saved, and replaces the file atomically.
-// A file that exists but is no readable workbook is never overwritten: it is kept under a new name beside
-// it and the workbook starts from the built-in empty one.
+// Many programs share one folder (a computer lab on a file server). Each run is written once as a file of
+// its own under a name no other machine can take, so no lock is needed and nothing a share caches or a
+// paused machine holds can lose it; the workbook is only a view of the runs, and any save compiles it anew.
 class ReportWorkbook {
 public:
-    // Reads the workbook at `path` (or starts the built-in empty one when there is none) and takes the
-    // student `sheetName`'s worksheet, adding one when there is none. Problems go to standard error.
+    // What became of a save, for the screen (and anything else that reports it).
+    struct Outcome {
+        enum class Where { Nothing, Results, Drop, Own, Nowhere };
+        Where where = Where::Nothing;
+        // errno of the results folder's failure (Own, Nowhere), or of its workbook's (Results).
+        int cause = 0;
+        std::wstring workbook, ownWorkbook;
+        // The results folder's workbook was compiled with this run in it.
+        bool compiled = false;
+        // Runs kept in the own folder earlier that went to the results folder now.
+        int forwarded = 0;
+        // Runs still waiting in the own folder.
+        int waiting = 0;
+        std::vector<ClassWorkbook::Refused> refused;
+    };
+
+    // A workbook at `path` (its folder is the results folder). Reads the workbook there, when it can, for
+    // the pupil's earlier rows to print. Problems go to standard error.
     ReportWorkbook(const std::wstring& path, const std::wstring& sheetName);
     ~ReportWorkbook();
 
     ReportWorkbook(const ReportWorkbook&) = delete;
     ReportWorkbook& operator=(const ReportWorkbook&) = delete;
 
-    // Appends a row of two cells to the sheet's first table; `type` is the value cell's type, "String"
-    // or "Number".
+    // Looks the results folder up again at every save (ResultsLocation::Folder), keeping the file name.
+    void FollowChosenFolder() { followChosen = true; }
+    // Where runs wait when the results folder can't take them (default: ResultsLocation::OwnFolder()).
+    void SetOwnFolder(const std::filesystem::path& folder) { ownFolder = folder; }
+
+    // Appends a row of two cells to the run; `type` is the value cell's type, "String" or "Number".
     void AddRow(const std::wstring& caption, const std::wstring& value, const std::wstring& type);
-    // Appends the empty row that closes one run of the exercise.
+    // Ends the run.
     void FinishRun();
 
-    // Merges this run's new rows into the file at `path` (empty: the workbook's own path) as described
-    // above; false, with the reason on standard error, when it could not. Saving elsewhere writes the
-    // workbook as the own file would be saved now and leaves the own file and its unsaved rows for later.
+    // With `path` empty: saves the unsaved runs as described above; true when they reached the results
+    // folder (LastOutcome says where they went otherwise). With a path: writes the workbook as it would be
+    // compiled now, with the unsaved rows, to that file, which is then the teacher's own copy.
     bool Save(const std::wstring& path);
 
-    // Keeps the rows not yet in the own file in `file` instead, merged into it as a save of the own file
-    // would be, for when the own file can't be written; once there they count as saved. False, with the
-    // reason on standard error, when that fails too.
-    bool SaveInstead(const std::wstring& file);
-    // Why the last save or SaveInstead failed, as an errno value: EBUSY when another program held the file
-    // for too long, 0 when the reason has no number or the save succeeded.
+    // Why the last save failed, as an errno value (0 when it succeeded or the reason has no number).
     int LastFailureCause() const { return lastCause; }
+    const Outcome& LastOutcome() const { return outcome; }
     // Whether rows wait to be saved.
-    bool HasUnsavedRows() const { return !unsaved.empty(); }
+    bool HasUnsavedRows() const { return !current.rows.empty() || current.finished || !pending.empty(); }
 
-    // The workbook's own file, its name as stored.
+    // The workbook's file in the results folder, as the last save found it.
     std::wstring GetPath() const { return path; }
 
-    // The student's worksheet as this program sees it: the file as it was read, with every row this program
-    // added since. What printing reads: the `Row` elements of the first `Table` element in it, each holding
-    // `Cell` elements whose `Data` element's text is the cell's text (an empty row closes a run). Element and
-    // attribute names carry no namespace (`ss:Name`, `ss:Type` are plain names). Valid while the workbook is.
+    // The pupil's worksheet: the pupil's rows as last read, with every row this program added since. What
+    // printing reads: the `Row` elements of the first `Table` element in it, each holding `Cell` elements
+    // whose `Data` element's text is the cell's text (an empty row closes a run). Valid while the workbook is.
     xercesc::DOMElement* Sheet() const { return sheet; }
 
-    // The workbook as this program sees it, as the writer writes it.
+    // The workbook as this program sees it now.
     std::string Text() const;
 
 private:
-    struct Row {
-        bool closesRun = false;
-        std::wstring caption, value, type;
-    };
-
-    // Under `file`'s lock: reads the file as it is now, appends the unsaved rows to the student's sheet and,
-    // when `replace`, writes it back; the merged workbook's text in `text`.
-    bool Merge(const std::string& file, const std::wstring& shown, bool replace, std::string& text,
-               std::string& error);
+    // Ends the run being added to as a pending run of its own.
+    void Seal();
+    void Rebuild();
 
     XercesPlatform platform;
     xercesc::DOMImplementation* implementation = nullptr;
     XmlDocument document;
     xercesc::DOMElement* sheet = nullptr;
     std::wstring path;
-    // The student's name as typed.
+    std::wstring fileName;
+    bool followChosen = false;
+    std::filesystem::path ownFolder;
+    // The name as typed.
     std::wstring sheetName;
-    // Rows not yet in the own file.
-    std::vector<Row> unsaved;
+    // The runs known from the results folder, those saved by this program, those not yet saved and the one
+    // being added to.
+    std::map<std::string, RunRecord> known;
+    std::vector<RunRecord> pending;
+    RunRecord current;
     int lastCause = 0;
+    Outcome outcome;
 };

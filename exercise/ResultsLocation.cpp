@@ -134,6 +134,13 @@ fs::path ResultsLocation::Folder()
     return OwnFolder();
 }
 
+bool ResultsLocation::MayMakeFolder()
+{
+    if (!commandLineFolder.empty())
+        return true;
+    return Folder() == OwnFolder();
+}
+
 fs::path ResultsLocation::OwnFolder() { return BaseFolder("XDG_DATA_HOME", ".local/share") / "ZELV"; }
 
 std::wstring ResultsLocation::OwnWorkbookPath(const std::wstring& fileName)
@@ -156,18 +163,15 @@ std::wstring ResultsLocation::WorkbookPath(const std::wstring& fileName)
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder)) {
         const std::string why = error ? error.message() : "not a folder";
-        std::fprintf(stderr, "%s: can't create the results folder (%s); the workbook goes to the current folder\n",
-                     folder.c_str(), why.c_str());
-        platform::LogEvent(platform::SystemLog::Severity::Error,
-                           L"Папка результатов не создана, книга результатов пишется в текущую папку",
+        std::fprintf(stderr, "%s: can't create the results folder (%s)\n", folder.c_str(), why.c_str());
+        platform::LogEvent(platform::SystemLog::Severity::Error, L"Папка результатов не создана",
                            folder.string() + ": " + why);
-        return fileName;
     }
     const auto wideFolder = WideFromUtf8(folder.native());
     if (!wideFolder) {
-        std::fprintf(stderr, "%s: the results folder's name is no UTF-8; the workbook goes to the current folder\n",
+        std::fprintf(stderr, "%s: the results folder's name is no UTF-8; the workbook goes to the own folder\n",
                      folder.c_str());
-        return fileName;
+        return OwnWorkbookPath(fileName);
     }
     std::wstring path = *wideFolder;
     if (path.back() != L'/')

@@ -19,14 +19,18 @@ public:
 
     // The chosen folder, not yet created.
     static std::filesystem::path Folder();
+    // Whether the chosen folder may be made when it is missing: a folder given for this run or the own one
+    // may; one from a configuration file is an administrator's (a share's folder, which is missing while
+    // the share is not mounted), and a run made there would lie on the local disk unseen.
+    static bool MayMakeFolder();
 
-    // The path of the workbook file named `fileName` in the chosen folder, which is created first; when it
-    // cannot be created or its name is no UTF-8, the bare name (in the current directory) and a message on
-    // standard error.
+    // The path of the workbook file named `fileName` in the chosen folder, which is created first (a message
+    // on standard error when it can't be; saving then finds it unreachable). Never a path in the current
+    // folder: a folder whose name is no UTF-8 gives the path in the own folder.
     static std::wstring WorkbookPath(const std::wstring& fileName);
 
     // The user's own data folder for results: $XDG_DATA_HOME (default ~/.local/share) followed by "/ZELV";
-    // where a run's rows are kept when the chosen folder's workbook can't be written.
+    // where a run's rows wait when the chosen folder can't take them.
     static std::filesystem::path OwnFolder();
     // The path of the workbook file named `fileName` in OwnFolder(), which is created first; empty when it
     // can't be created or its name is no UTF-8.

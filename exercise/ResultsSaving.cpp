@@ -1,18 +1,19 @@
 // Saving the results where the program can go on whatever happens: every error of the save is caught, a
-// run whose shared workbook can't be written is kept in the user's own folder, what happened is said on
-// screen, and a save that has to wait for another program shows "Сохранение…" with the screen alive.
+// run that the results folder can't take is kept in the user's own folder until a later save forwards it,
+// and what happened is said on screen.
 #include "exercise/IMApp.h"
 
 #include "exercise/App.h"
 #include "exercise/PanelFrame.h"
 #include "exercise/ReportWorkbook.h"
-#include "exercise/ResultsLocation.h"
+#include "exercise/SharedFile.h"
 #include "exercise/ScreenText.h"
 #include "exercise/WorkbookLock.h"
 #include "gui/IMButtonBase.h"
 #include "gui/IMRootControl.h"
-#include "platform/window/Window.h"
+#include "platform/TextEncoding.h"
 #include "platform/log/SystemLog.h"
+#include "platform/window/Window.h"
 
 #include <xercesc/dom/DOMException.hpp>
 #include <xercesc/util/XMLException.hpp>
@@ -21,6 +22,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <sstream>
 #include <utility>
@@ -55,13 +57,126 @@ std::wstring Reason(int cause)
         return L"на месте файла находится папка";
     case EIO:
         return L"ошибка чтения или записи на диске";
+    case ENOENT:
+    case ENOTDIR:
+        return L"папки нет (общий диск не подключён?)";
+    case ENOTCONN:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ECONNABORTED:
+    case ENETUNREACH:
+        return L"общая папка недоступна по сети";
+    case EAGAIN:
+        return L"файл всё время заменяли другие программы";
     default:
         return L"ошибка при работе с файлом";
     }
 }
 
+std::wstring Wide(const std::string& utf8)
+{
+    std::wstring wide;
+    for (const char32_t c : platform::DecodeUtf8(utf8))
+        wide.push_back(static_cast<wchar_t>(c));
+    return wide;
+}
+
 // The system's own words for a failure's cause, in English, for the administrator reading the log.
 std::string EnglishCause(int cause) { return cause == 0 ? std::string() : platform::EnglishCause(cause); }
+
+// The one outlet of every save's outcome besides the screen: a line on standard error for administrators, and
+// what went wrong, had to wait or arrived after a wait also a line in the system log.
+void Report(const ReportWorkbook::Outcome& outcome)
+{
+    using Severity = platform::SystemLog::Severity;
+    using Where = ReportWorkbook::Outcome::Where;
+    const std::string lab = platform::WideToUtf8(outcome.workbook), own = platform::WideToUtf8(outcome.ownWorkbook);
+    switch (outcome.where) {
+    case Where::Nothing:
+        return;
+    case Where::Results:
+        std::fprintf(stderr, "The run is saved with %s%s\n", lab.c_str(),
+                     outcome.compiled ? "" : " (the workbook itself is not brought up to date)");
+        if (!outcome.compiled)
+            platform::LogEvent(Severity::Warning,
+                               L"Результаты сохранены в общей папке, но книга «" + outcome.workbook +
+                                   L"» не обновлена: " + Reason(outcome.cause),
+                               EnglishCause(outcome.cause));
+        break;
+    case Where::Drop:
+        std::fprintf(stderr, "The run is dropped into the folder of %s\n", lab.c_str());
+        break;
+    case Where::Own:
+        std::fprintf(stderr, "The run waits in %s: %s can't take it (%s)\n", own.c_str(), lab.c_str(),
+                     std::strerror(outcome.cause));
+        platform::LogEvent(Severity::Error,
+                           L"Результаты не записаны в «" + outcome.workbook + L"»: " + Reason(outcome.cause) +
+                               L"; сохранены вместо этого в личной папке «" + outcome.ownWorkbook + L"»",
+                           EnglishCause(outcome.cause));
+        break;
+    case Where::Nowhere:
+        std::fprintf(stderr, "The run is not saved: %s (%s)\n", lab.c_str(), std::strerror(outcome.cause));
+        platform::LogEvent(Severity::Error,
+                           L"Результаты не записаны в «" + outcome.workbook + L"»: " + Reason(outcome.cause) +
+                               L"; результаты не сохранены",
+                           EnglishCause(outcome.cause));
+        break;
+    }
+    if (outcome.forwarded > 0) {
+        std::fprintf(stderr, "%d waiting run(s) forwarded from the own folder to %s\n", outcome.forwarded, lab.c_str());
+        platform::LogEvent(Severity::Notice, L"Результаты, ждавшие в личной папке, переданы в «" + outcome.workbook +
+                                                 L"» (" + std::to_wstring(outcome.forwarded) + L")");
+    }
+    for (const ClassWorkbook::Refused& refused : outcome.refused) {
+        const std::wstring why =
+            refused.notOurs ? std::wstring(L"в нём нет результатов упражнения") : SharedFile::Told(refused.why);
+        std::fprintf(stderr, "%s: not taken (%s)\n", refused.file.c_str(),
+                     refused.notOurs ? "no run of the exercise" : platform::WideToUtf8(why).c_str());
+        platform::LogEvent(Severity::Warning, L"Файл «" + Wide(refused.file.string()) + L"» в общей папке пропущен: " + why);
+    }
+}
+
+// What the screen says of a save; empty when it went as it should and there is nothing to tell.
+std::wstring Told(const ReportWorkbook::Outcome& outcome, const std::wstring& reason)
+{
+    using Where = ReportWorkbook::Outcome::Where;
+    std::wstring text;
+    switch (outcome.where) {
+    case Where::Nothing:
+    case Where::Drop:
+        break;
+    case Where::Results:
+        if (!outcome.compiled)
+            text += L"Результаты сохранены в общей папке, но файл\n«" + outcome.workbook + L"»\nне обновлён: " +
+                reason + L".\nОн обновится при следующем сохранении.\n";
+        break;
+    case Where::Own:
+    case Where::Nowhere:
+        text += L"Не удалось записать результаты в файл\n«" + outcome.workbook + L"»:\n" + reason + L".\n";
+        if (outcome.where == Where::Own)
+            text += L"Результаты этого ученика сохранены в личной папке:\n«" + outcome.ownWorkbook +
+                L"»\nи будут переданы в общую папку при следующем сохранении.\n";
+        else
+            text += L"Результаты не сохранены.\n";
+        break;
+    }
+    if (outcome.forwarded > 0)
+        text += L"Результаты, ждавшие в личной папке, переданы в общую папку (" + std::to_wstring(outcome.forwarded) +
+            L").\n";
+    constexpr std::size_t kShownRefusals = 4;
+    for (std::size_t i = 0; i < outcome.refused.size() && i < kShownRefusals; ++i) {
+        const ClassWorkbook::Refused& refused = outcome.refused[i];
+        const std::wstring why =
+            refused.notOurs ? std::wstring(L"в нём нет результатов упражнения") : SharedFile::Told(refused.why);
+        text += L"Файл «" + Wide(refused.file.filename().string()) + L"» в общей папке пропущен:\n" + why + L".\n";
+    }
+    if (outcome.refused.size() > kShownRefusals)
+        text += L"И ещё пропущено файлов: " + std::to_wstring(outcome.refused.size() - kShownRefusals) + L".\n";
+    while (!text.empty() && text.back() == L'\n')
+        text.pop_back();
+    return text;
+}
 
 // The notice may be closed by someone else (the window going); then nothing refers to it any more.
 long Forget(IMDialogBase<IMEmptyView>** notice, IMDialogBase<IMEmptyView>* closing)
@@ -207,41 +322,26 @@ bool IMApp<App>::SaveTelling(const std::wstring& target)
     if (target.empty() && !workbook->HasUnsavedRows())
         return true;
     const SavingWait wait(this);
-    if (Guarded([&] { return workbook->Save(target); }))
-        return true;
-    // A save elsewhere is the save-as panel's, which says itself why it failed; the log keeps it too.
+    const bool saved = Guarded([&] { return workbook->Save(target); });
+    // A save elsewhere is the save-as panel's, which says itself how it went; the log keeps a failure too.
     if (!target.empty()) {
-        platform::LogEvent(platform::SystemLog::Severity::Error,
-                           L"Книга результатов не сохранена в «" + target + L"»: " + Reason(workbook->LastFailureCause()),
-                           EnglishCause(workbook->LastFailureCause()));
-        return false;
+        if (!saved)
+            platform::LogEvent(platform::SystemLog::Severity::Error,
+                               L"Книга результатов не сохранена в «" + target + L"»: " +
+                                   Reason(workbook->LastFailureCause()),
+                               EnglishCause(workbook->LastFailureCause()));
+        return saved;
     }
-    const std::wstring reason = Reason(workbook->LastFailureCause());
-    const std::wstring own = workbook->GetPath();
-    const std::wstring fileName = own.substr(own.rfind(L'/') + 1);
-    const std::wstring instead = ResultsLocation::OwnWorkbookPath(fileName);
-    std::wstring text = L"Не удалось записать результаты в файл\n«" + own + L"»:\n" + reason + L".\n";
-    std::wstring logged = L"Результаты не записаны в «" + own + L"»: " + reason;
-    std::string cause = EnglishCause(workbook->LastFailureCause());
-    const bool elsewhere = !instead.empty() && instead != own;
-    if (elsewhere && Guarded([&] { return workbook->SaveInstead(instead); })) {
-        text += L"Результаты этого ученика сохранены в личной папке:\n«" + instead + L"»";
-        logged += L"; сохранены вместо этого в личной папке «" + instead + L"»";
-    } else {
-        text += L"Результаты не сохранены.";
-        logged += L"; результаты не сохранены";
-        if (elsewhere) {
-            logged += L", в личную папку «" + instead + L"» тоже: " + Reason(workbook->LastFailureCause());
-            if (const std::string second = EnglishCause(workbook->LastFailureCause()); !second.empty())
-                cause += (cause.empty() ? "" : "; ") + second;
-        }
-    }
-    platform::LogEvent(platform::SystemLog::Severity::Error, logged, cause);
+    const ReportWorkbook::Outcome& outcome = workbook->LastOutcome();
+    Report(outcome);
+    const std::wstring text = Told(outcome, Reason(outcome.cause));
+    if (text.empty())
+        return saved;
     const bool keepOpen = leaving && !toldOnLeaving;
     ShowResultsNotice(text, keepOpen);
     if (keepOpen) {
         toldOnLeaving = true;
         window->KeepOpen();
     }
-    return false;
+    return saved;
 }

@@ -1,7 +1,7 @@
 // Claiming, keeping alive and releasing the lock file beside a shared workbook.
 #include "exercise/WorkbookLock.h"
 
-#include "exercise/AtomicFile.h"
+#include "exercise/SharedFile.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -145,7 +145,7 @@ bool WorkbookLock::TryClaim()
     if (fstat(fd, &own) == 0 && own.st_uid == geteuid()) {
         // Everyone the folder is shared with must be able to open it too.
         const std::filesystem::path folder = lockFile_.has_parent_path() ? lockFile_.parent_path() : ".";
-        fchmod(fd, static_cast<mode_t>(AtomicFile::ModeFollowingFolder(folder) | (own.st_mode & 07777)));
+        fchmod(fd, static_cast<mode_t>(SharedFile::ModeFollowingFolder(folder) | (own.st_mode & 07777)));
     }
     struct flock claim {};
     claim.l_type = F_WRLCK;

@@ -2,7 +2,9 @@
 #include "fuzz/FuzzInputs.h"
 
 #include "app/MainWindow.h"
+#include "exercise/ClassWorkbook.h"
 #include "exercise/ReportWorkbook.h"
+#include "exercise/RunRecord.h"
 #include "exercise/SheetNames.h"
 #include "graphics/IMResourceManager.h"
 #include "graphics/ImageDecoder.h"
@@ -303,6 +305,39 @@ std::string FeedWorkbook(std::span<const std::uint8_t> input, const fs::path& fo
         return {};
     }
     return "the saved file has no sheet for the student";
+}
+
+std::string FeedRunFile(std::span<const std::uint8_t> input, const fs::path& folder)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(input.data()), input.size());
+    if (const std::optional<RunRecord> run = RunRecord::FromFile(bytes)) {
+        const std::optional<RunRecord> again = RunRecord::FromFile(run->FileBytes());
+        if (!again || again->FileBytes() != run->FileBytes())
+            return "a run read is not written back the same";
+        const std::vector<const RunRecord*> one = {&*run};
+        const std::string text = ClassWorkbook::Text(one);
+        if (!SafeXmlParser().ParseMemory(text, L"compiled").document)
+            return "the workbook compiled from the run does not parse";
+        std::map<std::string, RunRecord> recorded;
+        bool earlier = true;
+        if (!ClassWorkbook::RunsOf(text, recorded, earlier) || earlier || recorded.size() != 1)
+            return "the compiled workbook does not record the run";
+    }
+    // Planted under the name its own id would give it, as well as under a name of its own.
+    Empty(folder);
+    const fs::path workbook = folder / "results.xls";
+    const fs::path runs = ClassWorkbook::RunsFolderOf(workbook);
+    fs::create_directories(runs);
+    if (!WriteFile(runs / "00000000001-planted.run", input))
+        return "the scratch file can't be written";
+    if (const std::optional<RunRecord> run = RunRecord::FromFile(bytes); run && run->id.size() < 200)
+        WriteFile(runs / (run->id + ".run"), input);
+    const ClassWorkbook::Outcome outcome = ClassWorkbook::Compile(workbook, {runs});
+    if (!outcome.written)
+        return "compiling a folder with the planted run failed: " + outcome.error;
+    if (!SafeXmlParser().ParseFile(workbook).document)
+        return "the compiled workbook does not parse";
+    return {};
 }
 
 std::string FeedSafeXml(std::span<const std::uint8_t> input)

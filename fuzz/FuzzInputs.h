@@ -21,6 +21,11 @@ std::string FeedPeFile(std::span<const std::uint8_t> input);
 // given a run's rows and saved back, after which the file must be a workbook holding them.
 std::string FeedWorkbook(std::span<const std::uint8_t> input, const std::filesystem::path& folder);
 
+// The input as a run's file in the shared folder's runs (a planted one): a run it reads is written back
+// the same, a workbook compiled from it is XML that reads and records it, and the folder's compile takes
+// it in or passes it over without failing.
+std::string FeedRunFile(std::span<const std::uint8_t> input, const std::filesystem::path& folder);
+
 // The hardened XML parser over the input in memory.
 std::string FeedSafeXml(std::span<const std::uint8_t> input);
 

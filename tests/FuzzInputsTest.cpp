@@ -76,6 +76,15 @@ TEST(FuzzInputs, WorkbookFiles)
     fs::remove_all(scratch);
 }
 
+TEST(FuzzInputs, RunFiles)
+{
+    const fs::path scratch = ScratchFor("run_file");
+    testing::internal::CaptureStderr();   // every refused file is reported; that is expected here
+    FeedAll("run_file", [&](std::span<const std::uint8_t> bytes) { return fuzz::FeedRunFile(bytes, scratch); });
+    testing::internal::GetCapturedStderr();
+    fs::remove_all(scratch);
+}
+
 TEST(FuzzInputs, PictureFiles)
 {
     const fs::path scratch = ScratchFor("image_file");

@@ -104,7 +104,9 @@ TEST_F(MainLoop, KeysReachTheRootAndTheFocusedChild)
     EXPECT_THAT(keys, testing::ElementsAre(VK_F1, 'A'));
 }
 
-TEST_F(MainLoop, AltF4EndsTheLoopWithoutTheClosingSignal)
+// Alt+F4 (like the window manager's close) closes the root as its own close button does, so that whatever
+// is saved on closing is saved then too.
+TEST_F(MainLoop, AltF4ClosesTheRootAsItsCloseDoesAndEndsTheLoop)
 {
     int closing = 0;
     window->ConnectClosing([&](const IMEvent&) { ++closing; return 0L; });
@@ -118,7 +120,7 @@ TEST_F(MainLoop, AltF4EndsTheLoopWithoutTheClosingSignal)
     for (int i = 0; i < 5 && running; ++i)
         running = Pass();
     EXPECT_FALSE(running);
-    EXPECT_EQ(closing, 0);
+    EXPECT_EQ(closing, 1);
     EXPECT_EQ(childClosing, 0);
 }
 

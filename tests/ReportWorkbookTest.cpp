@@ -1,6 +1,6 @@
 // The results workbook on its own: the file it writes, sheets per student, the text it stores, saving
 // elsewhere, damaged files and failed saves.
-#include "exercise/AtomicFile.h"
+#include "exercise/SharedFile.h"
 #include "exercise/ReportWorkbook.h"
 #include "exercise/SheetNames.h"
 #include "support/WorkbookFiles.h"
@@ -15,6 +15,7 @@
 #include <cwctype>
 #include <locale.h>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(ReportWorkbookTest, ANewFileIsTheEmptyWorkbookWithTheStudentsSheet)
 
     const std::string text = Bytes(folder / "r.xls");
     EXPECT_TRUE(text.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"")) << text.substr(0, 80);
-    EXPECT_NE(text.find("</Version>\t\t </DocumentProperties>"), std::string::npos) << "the template's spacing stays";
+    EXPECT_NE(text.find("<!--dorvelin-runs 1\n"), std::string::npos) << "the workbook records the one run it holds";
     EXPECT_EQ(text, workbook.Text()) << "one program alone saves what it sees";
 
     const XmlParseResult parsed = SafeXmlParser().ParseFile(folder / "r.xls");
@@ -70,7 +71,12 @@ TEST_F(ReportWorkbookTest, ANewFileIsTheEmptyWorkbookWithTheStudentsSheet)
     ASSERT_EQ(first->getNodeType(), xercesc::DOMNode::PROCESSING_INSTRUCTION_NODE);
     EXPECT_EQ(FromXmlString(first->getNodeName()), L"mso-application");
     EXPECT_EQ(FromXmlString(first->getNodeValue()), L"progid=\"Excel.Sheet\"");
-    EXPECT_EQ(Compact(parsed.document.Root()),
+    // The overview comes first (its figures are the subject of a test of their own), then the pupil's sheet.
+    std::wstring compact = Compact(parsed.document.Root());
+    const std::size_t overview = compact.find(L"<Worksheet ss:Name=\"Класс\">");
+    ASSERT_NE(overview, std::wstring::npos);
+    compact.erase(overview, compact.find(L"</Worksheet>", overview) + 12 - overview);
+    EXPECT_EQ(compact,
               L"<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\""
               L" xmlns:html=\"http://www.w3.org/TR/REC-html40\""
               L" xmlns:o=\"urn:schemas-microsoft-com:office:office\""
@@ -116,7 +122,11 @@ TEST_F(ReportWorkbookTest, StudentsInTurnGetASheetEachAndAStudentAgainAddsToThei
     EXPECT_THAT(sheets[0].rows, ElementsAre(L"Начало|1|Number", L"", L"Начало|3|Number", L""));
     EXPECT_EQ(sheets[1].name, L"Петя");
     EXPECT_THAT(sheets[1].rows, ElementsAre(L"Начало|2|Number", L""));
-    EXPECT_THAT(Entries(), ElementsAre("r.xls")) << "no lock or temporary file stays behind";
+    EXPECT_THAT(Entries(), ElementsAre("r.runs", "r.xls")) << "no lock or temporary file stays behind";
+    std::vector<std::string> runFiles;
+    for (const auto& entry : fs::directory_iterator(folder / "r.runs"))
+        runFiles.push_back(entry.path().extension().string());
+    EXPECT_THAT(runFiles, ElementsAre(".run", ".run", ".run")) << "one file a run, nothing else";
 }
 
 TEST_F(ReportWorkbookTest, TextIsStoredAsTypedOnlyWhatXmlCannotCarryReplaced)
@@ -136,6 +146,7 @@ TEST_F(ReportWorkbookTest, TextIsStoredAsTypedOnlyWhatXmlCannotCarryReplaced)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.typed));
         fs::remove(folder / "t.xls");
+        fs::remove_all(folder / "t.runs");
         {
             ReportWorkbook workbook(File(L"t.xls"), L"Мила");
             workbook.AddRow(c.typed, c.typed, L"String");
@@ -143,7 +154,7 @@ TEST_F(ReportWorkbookTest, TextIsStoredAsTypedOnlyWhatXmlCannotCarryReplaced)
         }
         const std::vector<Sheet> sheets = Sheets(folder / "t.xls");
         ASSERT_EQ(sheets.size(), 1u);
-        EXPECT_THAT(sheets[0].rows, ElementsAre(c.stored + L"|" + c.stored + L"|String"));
+        EXPECT_THAT(sheets[0].rows, ElementsAre(c.stored + L"|" + c.stored + L"|String", L""));
     }
     // The file's name is the file system's, as given.
     ReportWorkbook named(File(L"Упр \"Д\" 漢.xls"), L"Мила");
@@ -195,7 +206,8 @@ TEST_F(ReportWorkbookTest, EveryNameGetsASheetOfItsOwnUnderAValidSheetName)
             EXPECT_EQ(rows.front(), L"Ученик|" + StoredText(typed) + L"|String");
             rows.erase(rows.begin());
         }
-        EXPECT_THAT(rows, ElementsAre(L"Раунд|0|Number", L"Раунд|1|Number")) << "each student's rows, and only theirs";
+        EXPECT_THAT(rows, ElementsAre(L"Раунд|0|Number", L"", L"Раунд|1|Number", L""))
+            << "each student's rows, and only theirs";
     }
     EXPECT_EQ(sheets[0].name, L"Мила");
     EXPECT_EQ(sheets[3].name, L"Лиза \x1F600");
@@ -219,18 +231,22 @@ TEST_F(ReportWorkbookTest, SaveAsWritesTheWholeWorkbookAndTheOwnFileFollowsLater
     const std::vector<Sheet> copy = Sheets(folder / "copy.xls");
     ASSERT_EQ(copy.size(), 2u);
     EXPECT_EQ(copy[0].name, L"Петя");
-    EXPECT_THAT(copy[1].rows, ElementsAre(L"a|1|Number", L"b|2|Number"));
-    EXPECT_THAT(Sheets(folder / "r.xls")[1].rows, ElementsAre(L"a|1|Number")) << "the own file is not saved yet";
+    // A run saved part-way shows as two: the part saved, and the part since.
+    EXPECT_THAT(copy[1].rows, ElementsAre(L"a|1|Number", L"", L"b|2|Number", L""));
+    EXPECT_THAT(Sheets(folder / "r.xls")[1].rows, ElementsAre(L"a|1|Number", L"")) << "the own file is not saved yet";
 
     workbook.FinishRun();
     ASSERT_TRUE(workbook.Save(L""));
-    EXPECT_THAT(Sheets(folder / "r.xls")[1].rows, ElementsAre(L"a|1|Number", L"b|2|Number", L""));
-    EXPECT_THAT(Sheets(folder / "copy.xls")[1].rows, ElementsAre(L"a|1|Number", L"b|2|Number"));
+    EXPECT_THAT(Sheets(folder / "r.xls")[1].rows, ElementsAre(L"a|1|Number", L"", L"b|2|Number", L""));
+    EXPECT_THAT(Sheets(folder / "copy.xls")[1].rows, ElementsAre(L"a|1|Number", L"", L"b|2|Number", L""));
+    EXPECT_FALSE(fs::exists(folder / "copy.runs")) << "a copy is a view only";
     EXPECT_EQ(workbook.GetPath(), File(L"r.xls"));
 }
 
 TEST_F(ReportWorkbookTest, AFileThatIsNoWorkbookIsKeptAsideAndANewOneStarts)
 {
+    // What reads as a short workbook is read again after a moment; no share's cache is at work here.
+    const auto reread = std::exchange(ClassWorkbook::rereadAfter, std::chrono::milliseconds(5));
     Write(folder / "secret.txt", "SECRET-TEXT");
     const std::string secret = "file://" + (folder / "secret.txt").string();
     const std::string cases[] = {
@@ -253,7 +269,7 @@ TEST_F(ReportWorkbookTest, AFileThatIsNoWorkbookIsKeptAsideAndANewOneStarts)
         SCOPED_TRACE(damaged.substr(0, 160));
         for (const auto& entry : fs::directory_iterator(folder))
             if (entry.path().filename() != "secret.txt")
-                fs::remove(entry.path());
+                fs::remove_all(entry.path());
         Write(folder / "r.xls", damaged);
         testing::internal::CaptureStderr();
         ReportWorkbook workbook(File(L"r.xls"), L"Мила");
@@ -263,16 +279,19 @@ TEST_F(ReportWorkbookTest, AFileThatIsNoWorkbookIsKeptAsideAndANewOneStarts)
         ASSERT_TRUE(saved);
 
         std::vector<std::string> entries = Entries();
-        ASSERT_EQ(entries.size(), 3u) << testing::PrintToString(entries);
-        EXPECT_EQ(entries[0], "r.xls");
+        ASSERT_EQ(entries.size(), 4u) << testing::PrintToString(entries);
+        EXPECT_EQ(entries[0], "r.runs");
+        EXPECT_EQ(entries[1], "r.xls");
+        entries.erase(entries.begin());
         EXPECT_TRUE(entries[1].starts_with("r.xls.damaged-")) << entries[1];
         EXPECT_EQ(Bytes(folder / entries[1]), damaged) << "kept untouched";
         EXPECT_NE(messages.find("kept as " + (folder / entries[1]).string()), std::string::npos) << messages;
         const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
         ASSERT_EQ(sheets.size(), 1u);
-        EXPECT_THAT(sheets[0].rows, ElementsAre(L"a|1|Number"));
+        EXPECT_THAT(sheets[0].rows, ElementsAre(L"a|1|Number", L""));
         EXPECT_EQ(Bytes(folder / "r.xls").find("SECRET"), std::string::npos);
     }
+    ClassWorkbook::rereadAfter = reread;
 }
 
 TEST_F(ReportWorkbookTest, AFailedSaveLeavesTheOldFileAndKeepsTheRowsForTheNext)
@@ -285,18 +304,20 @@ TEST_F(ReportWorkbookTest, AFailedSaveLeavesTheOldFileAndKeepsTheRowsForTheNext)
         workbook.AddRow(L"Время начала работы с упражнением", std::to_wstring(i), L"Number");
 
     // The disk fills up halfway through the temporary file.
-    AtomicFile::afterPieceForTesting = [](std::size_t written, std::size_t total) { return written < total / 2; };
+    SharedFile::afterPieceForTesting = [](std::size_t written, std::size_t total) { return written < total / 2; };
     testing::internal::CaptureStderr();
     const bool saved = workbook.Save(L"");
     const std::string messages = testing::internal::GetCapturedStderr();
-    AtomicFile::afterPieceForTesting = nullptr;
+    SharedFile::afterPieceForTesting = nullptr;
     EXPECT_FALSE(saved);
     EXPECT_NE(messages.find("not saved"), std::string::npos) << messages;
     EXPECT_EQ(Bytes(folder / "r.xls"), before);
-    EXPECT_THAT(Entries(), ElementsAre("r.xls"));
+    EXPECT_THAT(Entries(), ElementsAre("r.runs", "r.xls"));
 
+    // The next save reaches the folder and takes the run there: the first run, its empty row, the 400 rows
+    // and theirs.
     ASSERT_TRUE(workbook.Save(L""));
-    EXPECT_EQ(Sheets(folder / "r.xls")[0].rows.size(), 401u);
+    EXPECT_EQ(Sheets(folder / "r.xls")[0].rows.size(), 403u);
 }
 
 // A lab's workbook holds a sheet for every child who ever ran the exercise: finding the last of 2 000 sheets
@@ -308,19 +329,23 @@ TEST_F(ReportWorkbookTest, TheLastOfTwoThousandSheetsIsFoundAndSavedInAMoment)
         seed.AddRow(L"a", L"1", L"Number");
         ASSERT_TRUE(seed.Save(L""));
     }
+    // A workbook as the earlier version left it: sheets only, no record of runs.
     const std::string text = Bytes(folder / "r.xls");
-    const std::size_t begin = text.find("<Worksheet"), end = text.find("</Worksheet>") + 12;
+    fs::remove_all(folder / "r.runs");
+    const std::size_t overview = text.find("<Worksheet");
+    const std::size_t begin = text.find("<Worksheet", overview + 1), end = text.find("</Worksheet>", begin) + 12;
     ASSERT_NE(begin, std::string::npos);
     const std::string sheet = text.substr(begin, end - begin);
-    std::string many = text.substr(0, begin);
+    std::string many = text.substr(0, overview);
+    many.erase(many.find("<!--dorvelin workbook"), many.find("-->", many.find("<!--dorvelin workbook")) + 3 -
+                                                       many.find("<!--dorvelin workbook"));
     for (int i = 0; i < 2000; ++i) {
         std::string copy = sheet;
         const std::string name = "ss:Name=\"s\"";
         copy.replace(copy.find(name), name.size(), "ss:Name=\"s" + std::to_string(i) + "\"");
         many += copy;
     }
-    std::string error;
-    ASSERT_TRUE(AtomicFile::Replace(folder / "r.xls", many + text.substr(end), error)) << error;
+    Write(folder / "r.xls", many + "</Workbook>\n");
 
     const auto start = std::chrono::steady_clock::now();
     {
@@ -329,11 +354,14 @@ TEST_F(ReportWorkbookTest, TheLastOfTwoThousandSheetsIsFoundAndSavedInAMoment)
         ASSERT_TRUE(workbook.Save(L""));
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(AllSheets(folder / "r.xls").front().name, L"Класс");
     const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
     ASSERT_EQ(sheets.size(), 2000u);
     EXPECT_EQ(sheets.back().name, L"s1999");
-    EXPECT_THAT(sheets.back().rows, ElementsAre(L"a|1|Number", L"b|2|Number"));
-    EXPECT_THAT(sheets.front().rows, ElementsAre(L"a|1|Number"));
+    EXPECT_THAT(sheets.back().rows, ElementsAre(L"a|1|Number", L"", L"b|2|Number", L""));
+    EXPECT_THAT(sheets.front().rows, ElementsAre(L"a|1|Number", L""));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "r.runs"), fs::directory_iterator()), 2001)
+        << "the earlier version's rows were taken in as runs, and the new run beside them";
 }
 
 }

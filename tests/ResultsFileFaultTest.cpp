@@ -1,9 +1,9 @@
 // The results file under a hostile file system: a folder that turns read-only, a disk that fills up, a
-// program killed at random moments of many saves, and the exercise left while its save fails. The file on disk is always a whole workbook, the
-// person is told what was not saved, and no earlier row is lost.
-#include "exercise/AtomicFile.h"
+// program killed at random moments of many saves, and the exercise left while its save fails. The files on
+// disk are always whole, the person is told what was not saved, and no earlier row is lost.
+#include "exercise/SharedFile.h"
 #include "exercise/ReportWorkbook.h"
-#include "exercise/WorkbookLock.h"
+#include "exercise/RunRecord.h"
 #include "support/ExerciseProgram.h"
 #include "support/WorkbookFiles.h"
 
@@ -109,12 +109,12 @@ TEST_F(ResultsFileFault, AFolderThatTurnsReadOnlyKeepsTheFileAndTheRowsUntilItIs
     testing::internal::CaptureStderr();
     const ReportWorkbook reader(File(L"r.xls"), L"Мила");
     testing::internal::GetCapturedStderr();
-    EXPECT_THAT(WorkbookFolder::Read(reader.Sheet()).rows, testing::ElementsAre(L"a|1|Number"));
+    EXPECT_THAT(WorkbookFolder::Read(reader.Sheet()).rows, testing::ElementsAre(L"a|1|Number", L""));
 
     MakeWritable();
     ASSERT_TRUE(workbook.Save(L""));
-    EXPECT_THAT(Sheets(folder / "r.xls")[0].rows, testing::ElementsAre(L"a|1|Number", L"b|2|Number"));
-    EXPECT_THAT(Entries(), testing::ElementsAre("r.xls"));
+    EXPECT_THAT(Sheets(folder / "r.xls")[0].rows, testing::ElementsAre(L"a|1|Number", L"", L"b|2|Number", L""));
+    EXPECT_THAT(Entries(), testing::ElementsAre("r.runs", "r.xls"));
 }
 
 TEST_F(ResultsFileFault, AFullDiskKeepsTheOldFileAndNothingHalfWrittenAndTheRowsForLater)
@@ -139,27 +139,27 @@ TEST_F(ResultsFileFault, AFullDiskKeepsTheOldFileAndNothingHalfWrittenAndTheRows
     EXPECT_THAT(messages, HasSubstr("the workbook is not saved"));
     EXPECT_THAT(messages, HasSubstr(std::strerror(ENOSPC)));
     EXPECT_EQ(Bytes(folder / "r.xls"), before);
-    EXPECT_THAT(Entries(), testing::ElementsAre("r.xls")) << "no temporary file or lock is left behind";
+    EXPECT_THAT(Entries(), testing::ElementsAre("r.runs", "r.xls")) << "no temporary file or lock is left behind";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "r.runs"), fs::directory_iterator()), 1)
+        << "nothing but the earlier run";
 
     // Room again: the next save brings every row.
     ASSERT_TRUE(Remount(0, "size=4m")) << std::strerror(errno);
     ASSERT_TRUE(workbook.Save(L""));
     const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
     ASSERT_EQ(sheets.size(), 1u);
-    ASSERT_EQ(sheets[0].rows.size(), 2001u);
+    ASSERT_EQ(sheets[0].rows.size(), 2003u);
     EXPECT_EQ(sheets[0].rows.front(), L"a|1|Number");
-    EXPECT_EQ(sheets[0].rows.back(), L"Время начала работы с упражнением|1999|Number");
+    EXPECT_EQ(sheets[0].rows[2001], L"Время начала работы с упражнением|1999|Number");
 }
 
 TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessThanAWholeWorkbook)
 {
     const std::wstring file = File(L"r.xls");
-    // A killed program's lock is waited out quickly here; the children inherit this.
-    const auto stale = WorkbookLock::staleAfter;
-    WorkbookLock::staleAfter = std::chrono::milliseconds(100);
     std::mt19937 random(20261231);
     std::uniform_int_distribution<int> delayUs(0, 250000);
-    int confirmed = 0;   // rows whose save a child reported done
+    int confirmed = 0;   // rows in run files, where the next child's numbers start
+    int heard = 0;       // rows whose save a child reported done
     for (int round = 0; round < 15; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         int pipeEnds[2];
@@ -169,8 +169,9 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(pipeEnds[0]);
-            // Waiting out the lock of the child killed before is expected; its notes would only clutter.
-            [[maybe_unused]] FILE* quiet = std::freopen("/dev/null", "w", stderr);
+            // The left-overs of the child killed before are cleared with a note that would only clutter.
+            if (!std::freopen("/dev/null", "w", stderr))
+                _exit(5);
             // Each save adds the next row number; a save the parent hears of is on disk.
             ReportWorkbook workbook(file, L"Мила");
             for (int row = first;; ++row) {
@@ -187,31 +188,48 @@ TEST_F(ResultsFileFault, ProgramsKilledAtRandomMomentsOfManySavesNeverLeaveLessT
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
+        // Rows whose save the child reported done: in a run file and compiled into the workbook.
         int row = 0;
         while (read(pipeEnds[0], &row, sizeof row) == sizeof row)
-            confirmed = row + 1;
+            heard = row + 1;
         close(pipeEnds[0]);
 
         // A killed save leaves its temporary file; the next save clears it, so at most the last one stays.
         const std::vector<std::string> entries = Entries();
         EXPECT_LE(std::count_if(entries.begin(), entries.end(),
-                                [](const std::string& name) { return name.starts_with("r.xls.tmp-"); }),
+                                [](const std::string& name) { return name.starts_with(".r.xls.tmp-"); }),
                   1);
+        // Every run file is whole; a run may have reached its file unheard, and its compile then comes with
+        // the next save.
+        int runFiles = 0;
+        std::error_code none;
+        for (const auto& entry : fs::directory_iterator(folder / "r.runs", none)) {
+            if (entry.path().extension() != ".run")
+                continue;
+            ++runFiles;
+            EXPECT_TRUE(RunRecord::FromFile(Bytes(entry.path()))) << entry.path();
+        }
+        ASSERT_GE(runFiles, std::max(first, heard));
+        ASSERT_LE(runFiles, std::max(first, heard) + 1);
         if (!fs::exists(folder / "r.xls")) {
-            ASSERT_EQ(confirmed, 0) << "saves were reported, yet no file";
+            ASSERT_EQ(heard, 0) << "saves were reported, yet no file";
+            confirmed = runFiles;
             continue;
         }
-        // Whole, and holding every confirmed row in order; one more may have reached the disk unheard.
+        // The workbook: whole, holding every confirmed row in order, and nothing that is not in a run file.
         const std::vector<Sheet> sheets = Sheets(folder / "r.xls");
         ASSERT_EQ(sheets.size(), 1u);
-        const std::vector<std::wstring>& rows = sheets[0].rows;
-        ASSERT_GE(rows.size(), static_cast<std::size_t>(confirmed));
-        ASSERT_LE(rows.size(), static_cast<std::size_t>(confirmed) + 1);
+        // Each save is a run of its own, closed by its empty row.
+        std::vector<std::wstring> rows;
+        for (const std::wstring& row : sheets[0].rows)
+            if (!row.empty())
+                rows.push_back(row);
+        ASSERT_GE(rows.size(), static_cast<std::size_t>(heard));
+        ASSERT_LE(rows.size(), static_cast<std::size_t>(runFiles));
         for (std::size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(rows[i], L"row|" + std::to_wstring(i) + L"|Number");
-        confirmed = static_cast<int>(rows.size());
+        confirmed = runFiles;
     }
-    WorkbookLock::staleAfter = stale;
     EXPECT_GT(confirmed, 15) << "the kills came too early to test anything";
 }
 
@@ -232,7 +250,7 @@ TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoKeepsTheRunAndEndsWhen
     const std::vector<WorkbookFolder::Sheet> before = WorkbookFolder::Sheets(file);
 
     // The disk fails by the time the run ends: the save as the results show goes to the own folder.
-    AtomicFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
+    SharedFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
         // Only the shared file's save fails; the one into the own folder after it works.
         return std::exchange(failed, true);
     };
@@ -248,7 +266,7 @@ TEST_F(ResultsFileFaultRun, LeavingWhileTheSaveFailsSaysSoKeepsTheRunAndEndsWhen
     for (int i = 0; i < 5 && !loopEnded; ++i)
         loopEnded = !Pass();
     const std::string messages = testing::internal::GetCapturedStderr();
-    AtomicFile::afterPieceForTesting = nullptr;
+    SharedFile::afterPieceForTesting = nullptr;
     EXPECT_THAT(messages, HasSubstr("the workbook is not saved"));
     ASSERT_FALSE(loopEnded) << "the program waits until the message has been read";
     ASSERT_NE(Text(L"ошибка чтения или записи на диске."), nullptr) << "the person is told on screen";

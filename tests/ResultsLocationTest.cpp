@@ -95,7 +95,7 @@ TEST_F(ResultsLocationTest, CommandLineOverUserSettingOverMachineSettingOverData
     }
 }
 
-TEST_F(ResultsLocationTest, TheFolderIsMadeOrTheWorkbookGoesToTheCurrentFolder)
+TEST_F(ResultsLocationTest, TheFolderIsMadeAndTheWorkbookNeverGoesToTheCurrentFolder)
 {
     ResultsLocation::SetCommandLineFolder(folder / "made/here");
     EXPECT_EQ(ResultsLocation::WorkbookPath(L"Упражнение «Д».xls"), File(L"made/here/Упражнение «Д».xls"));
@@ -105,11 +105,12 @@ TEST_F(ResultsLocationTest, TheFolderIsMadeOrTheWorkbookGoesToTheCurrentFolder)
     ResultsLocation::SetCommandLineFolder(folder / "a-file/below");
     const RecordedLog log;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ResultsLocation::WorkbookPath(L"r.xls"), L"r.xls");
+    // The path stays in the folder asked for: saving finds it unreachable and keeps the run in the own folder.
+    EXPECT_EQ(ResultsLocation::WorkbookPath(L"r.xls"), File(L"a-file/below/r.xls"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("can't create the results folder"), std::string::npos);
     // The administrator reads in the system log that the lab's folder is not there, and why.
     ASSERT_EQ(log.Events().size(), 1u);
-    EXPECT_EQ(log.Events()[0].line, "Папка результатов не создана, книга результатов пишется в текущую папку (" +
+    EXPECT_EQ(log.Events()[0].line, "Папка результатов не создана (" +
                                         (folder / "a-file/below").string() + ": Not a directory)");
 }
 

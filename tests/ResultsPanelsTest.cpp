@@ -3,7 +3,7 @@
 // server's printers with the default selected, takes another choice by the mouse, prints the student's
 // report on it and says so, and says in Russian why it could not, the service's own English words going to
 // standard error only.
-#include "exercise/AtomicFile.h"
+#include "exercise/SharedFile.h"
 #include "exercise/IMSaveAsDialog.h"
 #include "exercise/IMSelectPrinterDialog.h"
 #include "exercise/ReportWorkbook.h"
@@ -107,12 +107,12 @@ TEST_F(ResultsPanels, SaveAsStartsOnTheWorkbookAndWritesWhereItIsToldAndSaysWher
         Click(panel->pathField);
         Retype(panel->pathField, failure.path);
         if (failure.diskFails)
-            AtomicFile::afterPieceForTesting = [](std::size_t, std::size_t) { return false; };
+            SharedFile::afterPieceForTesting = [](std::size_t, std::size_t) { return false; };
         testing::internal::CaptureStderr();
         Click(panel->submitButton);
         Pass();
         testing::internal::GetCapturedStderr();
-        AtomicFile::afterPieceForTesting = nullptr;
+        SharedFile::afterPieceForTesting = nullptr;
         EXPECT_EQ(panel->status->GetText(), failure.said);
         EXPECT_FALSE(panel->statusPath->GetText().empty());
         EXPECT_EQ(Button(L"CloseButton"), panel->closeButton) << "the panel is the topmost, nothing covers it";

@@ -1,8 +1,10 @@
-// The exercise saving its results where the shared workbook can't take them: each failure is said on screen
-// in Russian, the run is kept in the user's own folder, nothing is left locked, a save that must wait for
-// another program shows "Сохранение…" on a live screen, and a damaged video is skipped, not fatal.
-#include "exercise/AtomicFile.h"
-#include "exercise/WorkbookLock.h"
+// The exercise saving its results where the shared folder can't take them: each failure is said on screen
+// in Russian, the run is kept in the user's own folder, and a program stopped in the middle of its own save
+// holds nobody up.
+#include "exercise/SharedFile.h"
+#include "exercise/ClassWorkbook.h"
+#include "exercise/ReportWorkbook.h"
+#include "exercise/RunRecord.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "support/ExercisePlay.h"
 #include "support/RecordedLog.h"
@@ -13,6 +15,8 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,8 +45,7 @@ class ResultsSaving : public ExercisePlay {
 protected:
     void TearDown() override
     {
-        AtomicFile::afterPieceForTesting = nullptr;
-        WorkbookLock::giveUpAfter = giveUpAfter;
+        SharedFile::afterPieceForTesting = nullptr;
         if (holder > 0) {
             kill(holder, SIGKILL);
             kill(holder, SIGCONT);
@@ -101,7 +104,6 @@ protected:
     fs::path Shared() const { return resultsFolder / kFileName; }
     fs::path Own() const { return ownFolder / "ZELV" / kFileName; }
 
-    std::chrono::milliseconds giveUpAfter = WorkbookLock::giveUpAfter;
     pid_t holder = -1;
     bool mounted = false;
 };
@@ -124,16 +126,9 @@ public:
 const std::vector<Fault>& ResultsSavingFaults::Faults()
 {
     static const std::vector<Fault> faults{
-        {"AFolderAtTheFilesPath",
-         [](ResultsSaving&, const fs::path& folder) {
-             fs::create_directories(folder / kFileName / "inside");
-             return std::string();
-         },
-         {L"на месте файла находится папка."},
-         {"(Is a directory)"}},
         {"AnIOError",
          [](ResultsSaving&, const fs::path&) {
-             AtomicFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
+             SharedFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
         // Only the shared file's save fails; the one into the own folder after it works.
         return std::exchange(failed, true);
     };
@@ -189,7 +184,7 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
     // Leaving while the notice is unread waits for it.
     const bool ended = ClickClose();
     const std::string messages = testing::internal::GetCapturedStderr();
-    AtomicFile::afterPieceForTesting = nullptr;
+    SharedFile::afterPieceForTesting = nullptr;
     ASSERT_FALSE(ended) << messages;
     EXPECT_NE(Text(L"Результаты этого ученика сохранены в личной папке:"), nullptr) << "still told";
     bool reasonShown = false;
@@ -231,77 +226,182 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
         fs::permissions(resultsFolder, fs::perms::owner_all, fs::perm_options::add);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ResultsSavingFaults, testing::Range(0, 4),
+INSTANTIATE_TEST_SUITE_P(, ResultsSavingFaults, testing::Range(0, 3),
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(ResultsSavingFaults::Faults()[static_cast<std::size_t>(info.param)].name);
                          });
 
-TEST_F(ResultsSaving, ASaveWaitingForAPausedProgramShowsSavingOnALiveScreenAndKeepsTheRunInTheOwnFolder)
+TEST_F(ResultsSaving, AFolderAtTheWorkbooksNameKeepsTheRunAmongTheRunsAndTheScreenSaysTheFileIsNotUpdated)
+{
+    fs::create_directories(Shared() / "inside");
+    ToResultsClosingTheTasks("Мила");
+    const std::wstring shown = Shown();
+    EXPECT_NE(shown.find(L"Результаты сохранены в общей папке, но файл\n«" + Wide(Shared().string()) +
+                         L"»\nне обновлён: на месте файла находится папка."),
+              std::wstring::npos)
+        << platform::WideToUtf8(shown);
+    EXPECT_TRUE(fs::is_directory(Shared() / "inside")) << "the folder is left as it is";
+    std::vector<fs::path> runs;
+    for (const auto& entry : fs::directory_iterator(ClassWorkbook::RunsFolderOf(Shared())))
+        runs.push_back(entry.path());
+    ASSERT_EQ(runs.size(), 1u);
+    const std::optional<RunRecord> run = RunRecord::FromFile(WorkbookFolder::Bytes(runs[0]));
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->name, L"Мила");
+    EXPECT_EQ(run->rows.size(), 5u);
+    EXPECT_TRUE(run->finished);
+    EXPECT_FALSE(fs::exists(Own())) << "the run is in the shared folder already";
+    EXPECT_FALSE(PressEnterAndEnd()) << "Enter closes the notice";
+    EXPECT_EQ(Text(L"на месте файла находится папка."), nullptr);
+    EXPECT_TRUE(ClickClose());
+}
+
+TEST_F(ResultsSaving, AProgramStoppedInTheMiddleOfItsSaveHoldsNobodyUp)
 {
     fs::create_directories(resultsFolder);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
     holder = fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        // Another program that took the shared workbook and was paused with it (a sleeping machine).
-        close(ready[0]);
-        const WorkbookLock lock(Shared());
-        const char held = lock.Held() ? 1 : 0;
-        if (write(ready[1], &held, 1) != 1)
-            _exit(2);
-        raise(SIGSTOP);
-        _exit(0);
+        // Another machine's program, stopped half-way through writing its run (a laptop's lid shut).
+        if (!std::freopen("/dev/null", "w", stderr))
+            _exit(5);
+        ReportWorkbook other(Wide(Shared().string()), L"Петя");
+        other.AddRow(L"Петя", L"1", L"Number");
+        other.FinishRun();
+        SharedFile::afterPieceForTesting = [stopped = false](std::size_t, std::size_t) mutable {
+            if (!std::exchange(stopped, true))
+                raise(SIGSTOP);
+            return true;
+        };
+        _exit(other.Save(L"") ? 0 : 1);
     }
-    close(ready[1]);
-    char held = 0;
-    ASSERT_EQ(read(ready[0], &held, 1), 1);
-    close(ready[0]);
-    ASSERT_EQ(held, 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+    ASSERT_TRUE(WIFSTOPPED(status));
 
-    WorkbookLock::giveUpAfter = std::chrono::milliseconds(1200);
-    // Looks at the screen while a save waits: the program's own hook has run before this one each time. The
-    // start reads the workbook under the lock and waits; the run's save waits with the results screen up.
-    struct Wait {
-        int looks = 0, savingShown = 0, drawn = 0;
-    } atStart, atResults;
-    int presented = platform::headless::PresentCount();
-    WorkbookLock::whileWaiting = [&](std::chrono::milliseconds) {
-        const bool onResults = Text(L"ЗАДАНИЕ ВЫПОЛНЕНО") != nullptr;
-        Wait& wait = onResults ? atResults : atStart;
-        ++wait.looks;
-        if (Text(L"Сохранение…") != nullptr && wait.savingShown++ == 5 && onResults)
-            SaveFrame("results-saving-wait");
-        wait.drawn += platform::headless::PresentCount() != presented;
-        presented = platform::headless::PresentCount();
+    const auto start = std::chrono::steady_clock::now();
+    ToResultsClosingTheTasks("Мила");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(Text(L"Не удалось записать результаты в файл"), nullptr) << platform::WideToUtf8(Shown());
+    std::vector<WorkbookFolder::Sheet> sheets = WorkbookFolder::Sheets(Shared());
+    ASSERT_EQ(sheets.size(), 1u) << "saved at once, beside the stopped program's half-written run";
+    EXPECT_EQ(sheets[0].name, L"Мила");
+    EXPECT_FALSE(fs::exists(Own())) << "nothing went to the own folder";
+
+    // Woken again, the other program finishes its save, and its compile holds both runs.
+    kill(holder, SIGCONT);
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    holder = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    sheets = WorkbookFolder::Sheets(Shared());
+    std::vector<std::wstring> names;
+    for (const WorkbookFolder::Sheet& sheet : sheets)
+        names.push_back(sheet.name);
+    EXPECT_THAT(names, testing::UnorderedElementsAre(L"Мила", L"Петя"));
+    EXPECT_TRUE(ClickClose());
+}
+
+
+// Files planted in the shared folder by anyone who may write there: none is followed, waited for or read
+// whole into memory, the run is kept, and the screen says which file was passed over and why.
+struct Planted {
+    const char* name;
+    // Plants the file; the path of a file outside the folder that must stay as it was, if any.
+    std::function<fs::path(const fs::path& folder, const fs::path& workbook)> plant;
+    SharedFile::Refusal why;
+};
+
+class PlantedFiles : public ResultsSaving, public testing::WithParamInterface<int> {
+public:
+    static const std::vector<Planted>& Cases();
+};
+
+const std::vector<Planted>& PlantedFiles::Cases()
+{
+    static const std::vector<Planted> cases{
+        {"AFifoAtTheWorkbooksName",
+         [](const fs::path&, const fs::path& workbook) {
+             EXPECT_EQ(mkfifo(workbook.c_str(), 0666), 0);
+             return fs::path();
+         },
+         SharedFile::Refusal::NotRegular},
+        {"AFifoAmongTheRuns",
+         [](const fs::path&, const fs::path& workbook) {
+             fs::create_directories(ClassWorkbook::RunsFolderOf(workbook));
+             EXPECT_EQ(mkfifo((ClassWorkbook::RunsFolderOf(workbook) / "00000000001-a.run").c_str(), 0666), 0);
+             return fs::path();
+         },
+         SharedFile::Refusal::NotRegular},
+        {"ASymlinkToDevZero",
+         [](const fs::path&, const fs::path& workbook) {
+             fs::create_symlink("/dev/zero", workbook);
+             return fs::path();
+         },
+         SharedFile::Refusal::Link},
+        {"ASymlinkToAnotherAccountsWorkbook",
+         [](const fs::path& folder, const fs::path& workbook) {
+             const fs::path secret = folder.string() + "-private.xls";
+             std::ofstream(secret) << "<?xml version=\"1.0\"?><Workbook>SECRET-ROWS</Workbook>";
+             fs::create_symlink(secret, workbook);
+             return secret;
+         },
+         SharedFile::Refusal::Link},
+        {"AHugeSparseFile",
+         [](const fs::path&, const fs::path& workbook) {
+             const int fd = open(workbook.c_str(), O_WRONLY | O_CREAT, 0644);
+             EXPECT_EQ(ftruncate(fd, off_t(8) << 30), 0);
+             close(fd);
+             return fs::path();
+         },
+         SharedFile::Refusal::TooLarge},
+        {"AHardLinkAtARunsName",
+         [](const fs::path& folder, const fs::path& workbook) {
+             const fs::path secret = folder.string() + "-private.run";
+             std::ofstream(secret) << "dorvelin-run 1\n00000000001-a\t1\t1\tSECRET-ROWS\t0\n";
+             fs::create_directories(ClassWorkbook::RunsFolderOf(workbook));
+             fs::create_hard_link(secret, ClassWorkbook::RunsFolderOf(workbook) / "00000000001-a.run");
+             return secret;
+         },
+         SharedFile::Refusal::SharedInode},
     };
+    return cases;
+}
+
+TEST_P(PlantedFiles, NothingIsFollowedOrWaitedForTheRunIsKeptAndTheScreenSaysSo)
+{
+    const Planted& planted = Cases()[static_cast<std::size_t>(GetParam())];
+    fs::create_directories(resultsFolder);
+    const fs::path outside = planted.plant(resultsFolder, Shared());
+    const std::string outsideBefore = outside.empty() ? "" : WorkbookFolder::Bytes(outside);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
     testing::internal::CaptureStderr();
     ToResultsClosingTheTasks("Мила");
-    EXPECT_GT(atStart.savingShown, 0) << "the start showed that it was waiting";
-    EXPECT_EQ(Text(L"Сохранение…"), nullptr) << "the saving panel shows only while a save waits";
-    EXPECT_GT(atResults.savingShown, atResults.looks / 2) << "after a moment the panel is up for the rest of the wait";
-    EXPECT_GT(atResults.looks, 0) << "the results screen is up while the run's save waits";
-    // About ten frames in the 1.2 s wait; a loaded or sanitized build draws fewer, a frozen screen one at most.
-    EXPECT_GE(atResults.drawn, 3) << "the screen is drawn again and again while the save waits";
-    // Leaving while the notice is unread waits for it, and does not wait for the paused program again.
-    const int looksBefore = atResults.looks;
-    const bool ended = ClickClose();
     const std::string messages = testing::internal::GetCapturedStderr();
-    WorkbookLock::whileWaiting = nullptr;
-    ASSERT_FALSE(ended) << messages;
-    EXPECT_EQ(atResults.looks, looksBefore) << "the run is kept already";
-    EXPECT_THAT(messages, HasSubstr("gave up waiting"));
-    const std::wstring shown = Shown();
-    EXPECT_NE(shown.find(L"файл долго занят другой программой."), std::wstring::npos) << platform::WideToUtf8(shown);
-    EXPECT_NE(shown.find(L"Результаты этого ученика сохранены в личной папке:"), std::wstring::npos);
-    EXPECT_EQ(Text(L"Сохранение…"), nullptr) << "the saving panel goes with the wait";
-    SaveFrame("results-kept-in-own-folder");
-    EXPECT_TRUE(PressEnterAndEnd());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "nothing is waited for";
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes more at the peak";
 
-    EXPECT_FALSE(fs::exists(Shared())) << "nothing was saved over the paused program's claim";
-    const std::vector<WorkbookFolder::Sheet> kept = WorkbookFolder::Sheets(Own());
-    ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].rows.size(), 6u);
+    const std::wstring shown = Shown();
+    EXPECT_NE(shown.find(L"в общей папке пропущен:\n" + SharedFile::Told(planted.why) + L"."), std::wstring::npos)
+        << platform::WideToUtf8(shown) << messages;
+    const std::vector<WorkbookFolder::Sheet> sheets = WorkbookFolder::Sheets(Shared());
+    ASSERT_EQ(sheets.size(), 1u) << "the run is kept, and nothing of the planted file";
+    EXPECT_EQ(sheets[0].name, L"Мила");
+    EXPECT_EQ(sheets[0].rows.size(), 6u);
+    EXPECT_EQ(WorkbookFolder::Bytes(Shared()).find("SECRET"), std::string::npos);
+    if (!outside.empty()) {
+        EXPECT_EQ(WorkbookFolder::Bytes(outside), outsideBefore) << "the file outside is as it was";
+        fs::remove(outside);
+    }
+    EXPECT_FALSE(fs::exists(Own())) << "the shared folder took the run";
+    EXPECT_TRUE(PressEnterAndEnd() || ClickClose());
 }
+
+INSTANTIATE_TEST_SUITE_P(, PlantedFiles, testing::Range(0, 6), [](const testing::TestParamInfo<int>& info) {
+    return std::string(PlantedFiles::Cases()[static_cast<std::size_t>(info.param)].name);
+});
 
 }

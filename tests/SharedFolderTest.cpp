@@ -1,6 +1,7 @@
 // Two pupils' accounts on one results folder: a group-owned, set-group-ID folder lets both write whatever
-// their umask, while a sticky world-writable one, or a workbook one of them made private, stops the other,
-// whose run then goes to their own folder. Each pupil is a child process that has dropped root's rights.
+// their umask; a sticky world-writable one takes both runs but lets only its maker replace the workbook; a
+// workbook one of them made private is compiled anew; a folder the other can't write to keeps their run in
+// their own folder. Each pupil is a child process that has dropped root's rights.
 #include "exercise/ReportWorkbook.h"
 #include "support/WorkbookFiles.h"
 
@@ -13,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -73,15 +75,16 @@ protected:
     int SaveRun(uid_t uid, mode_t mask, const std::wstring& caption, const fs::path& keptIn = {})
     {
         const std::wstring file = Wide(lab / "r.xls");
-        const std::wstring instead = keptIn.empty() ? std::wstring() : Wide(keptIn / "r.xls");
         return AsPupil(uid, mask, [&] {
-            [[maybe_unused]] FILE* quiet = std::freopen("/dev/null", "w", stderr);
+            if (!std::freopen("/dev/null", "w", stderr))
+                return 97;
             ReportWorkbook workbook(file, caption);
+            workbook.SetOwnFolder(keptIn.empty() ? lab : keptIn);
             workbook.AddRow(caption, L"1", L"Number");
             if (workbook.Save(L""))
-                return 0;
+                return workbook.LastOutcome().compiled ? 0 : 96;
             const int cause = workbook.LastFailureCause() != 0 ? workbook.LastFailureCause() : 99;
-            if (!instead.empty() && !workbook.SaveInstead(instead))
+            if (!keptIn.empty() && workbook.LastOutcome().where != ReportWorkbook::Outcome::Where::Own)
                 return 98;
             return cause;
         });
@@ -111,46 +114,61 @@ TEST_F(SharedFolder, AGroupFolderWithTheSetGroupIdBitTakesBothPupilsWhateverThei
     EXPECT_EQ(SaveRun(kSecondPupil, 077, L"Боря"), 0);
     const std::vector<Sheet> sheets = Sheets(lab / "r.xls");
     ASSERT_EQ(sheets.size(), 2u);
-    EXPECT_EQ(sheets[0].rows, std::vector<std::wstring>{L"Аня|1|Number"});
-    EXPECT_EQ(sheets[1].rows, std::vector<std::wstring>{L"Боря|1|Number"});
-    EXPECT_FALSE(fs::exists(lab / "r.xls.lock"));
+    EXPECT_EQ(sheets[0].rows, (std::vector<std::wstring>{L"Аня|1|Number", L""}));
+    EXPECT_EQ(sheets[1].rows, (std::vector<std::wstring>{L"Боря|1|Number", L""}));
+    ASSERT_EQ(stat((lab / "r.runs").c_str(), &s), 0);
+    EXPECT_EQ(s.st_mode & 07777, 02770u) << "the folder of runs has the folder's own permissions";
 }
 
-TEST_F(SharedFolder, WhereTheOtherPupilCantWriteTheirRunGoesToTheirOwnFolder)
+TEST_F(SharedFolder, WhatEachFolderGivesWhenTheOtherPupilCantReplaceOrCantWrite)
 {
     struct Case {
         const char* name;
         mode_t folderMode;
         mode_t firstUmask;
-        std::vector<int> causes;
+        // The second pupil's result: 0 saved and compiled, 96 saved but the workbook not brought up to date,
+        // else the errno of a run kept in the own folder.
+        std::vector<int> results;
+        // Sheets in the shared workbook afterwards; runs in the own folder.
+        std::size_t sheets, kept;
     };
-    // A sticky folder lets nobody replace another's file; a private umask in a plain folder shuts the
-    // workbook to the rest.
-    for (const Case& c : {Case{"sticky world-writable folder", 01777, 0, {EPERM, EACCES}},
-                          Case{"private workbook", 0777, 077, {EACCES}}}) {
+    // A sticky folder lets nobody replace another's workbook, but takes everyone's runs; a workbook made
+    // private is compiled anew from the runs; a folder the second pupil can't write to at all keeps the run
+    // in the own folder, to be forwarded later.
+    for (const Case& c : {Case{"sticky world-writable folder", 01777, 0, {96}, 1, 0},
+                          Case{"private workbook", 0777, 077, {0}, 2, 0},
+                          Case{"folder of the first pupil only", 0755, 022, {EACCES}, 1, 1}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(lab);
         fs::create_directory(lab);
         ASSERT_EQ(chmod(lab.c_str(), c.folderMode), 0);
-        if (c.firstUmask != 0) {
-            // Made private by hand, as the earlier program version's umask would have left it.
-            ASSERT_EQ(SaveRun(kFirstPupil, 0, L"Аня"), 0);
-            ASSERT_EQ(AsPupil(kFirstPupil, 0, [&] { return chmod((lab / "r.xls").c_str(), 0600) == 0 ? 0 : 1; }), 0);
-        } else {
-            ASSERT_EQ(SaveRun(kFirstPupil, 0, L"Аня"), 0);
+        if (c.folderMode == 0755) {
+            ASSERT_EQ(chown(lab.c_str(), kFirstPupil, kClass), 0);
         }
+        ASSERT_EQ(SaveRun(kFirstPupil, c.firstUmask, L"Аня"), 0);
         const std::string before = Bytes(lab / "r.xls");
         const fs::path own = OwnFolderOf(kSecondPupil);
         const int result = SaveRun(kSecondPupil, 022, L"Боря", own);
-        EXPECT_THAT(c.causes, testing::Contains(result)) << "result " << result;
-        EXPECT_EQ(Bytes(lab / "r.xls"), before) << "the first pupil's workbook is as it was";
-        const std::vector<Sheet> kept = Sheets(own / "r.xls");
-        ASSERT_EQ(kept.size(), 1u);
-        EXPECT_EQ(kept[0].rows, std::vector<std::wstring>{L"Боря|1|Number"});
+        EXPECT_THAT(c.results, testing::Contains(result)) << "result " << result;
+        EXPECT_EQ(Sheets(lab / "r.xls").size(), c.sheets);
+        if (c.sheets == 1) {
+            EXPECT_EQ(Bytes(lab / "r.xls"), before) << "the first pupil's workbook is as it was";
+        }
+        const std::size_t shared = static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(lab / "r.runs"), fs::directory_iterator()));
+        EXPECT_EQ(shared, 2 - c.kept) << "every run that reached the folder is there, whatever the workbook";
+        if (c.kept > 0) {
+            const std::vector<Sheet> kept = Sheets(own / "r.xls");
+            ASSERT_EQ(kept.size(), 1u);
+            EXPECT_EQ(kept[0].rows, (std::vector<std::wstring>{L"Боря|1|Number", L""}));
+            EXPECT_EQ(std::distance(fs::directory_iterator(own / "r.waiting"), fs::directory_iterator()), 1)
+                << "and it waits to be forwarded";
+        }
         std::vector<std::string> entries;
         for (const auto& entry : fs::directory_iterator(lab))
             entries.push_back(entry.path().filename().string());
-        EXPECT_THAT(entries, testing::ElementsAre("r.xls")) << "nothing is left behind";
+        std::sort(entries.begin(), entries.end());
+        EXPECT_THAT(entries, testing::ElementsAre("r.runs", "r.xls")) << "nothing is left behind";
     }
 }
 

@@ -121,10 +121,12 @@ TEST_F(StudentName, OddNamesAreTakenAsTypedAndTheWorkbookStaysReadable)
     XmlParseResult converted = SafeXmlParser().ParseFile(resultsFolder / "calc" / "03862 Упражнение «Дорвелин».fods");
     ASSERT_TRUE(converted.document) << testing::PrintToString(converted.error);
     xercesc::DOMNodeList* tables = converted.document.get()->getElementsByTagName(u"table:table");
-    ASSERT_EQ(tables->getLength(), OddNames().size());
-    for (XMLSize_t i = 0; i < tables->getLength(); ++i) {
+    // The overview first, then a sheet per name.
+    ASSERT_EQ(tables->getLength(), OddNames().size() + 1);
+    EXPECT_EQ(FromXmlString(static_cast<xercesc::DOMElement*>(tables->item(0))->getAttribute(u"table:name")), L"Класс");
+    for (XMLSize_t i = 0; i < OddNames().size(); ++i) {
         SCOPED_TRACE(OddNames()[i].what);
-        auto* table = static_cast<xercesc::DOMElement*>(tables->item(i));
+        auto* table = static_cast<xercesc::DOMElement*>(tables->item(i + 1));
         EXPECT_EQ(FromXmlString(table->getAttribute(u"table:name")), sheets[i].name) << "the sheet is not renamed";
         xercesc::DOMNodeList* paragraphs = table->getElementsByTagName(u"text:p");
         ASSERT_GT(paragraphs->getLength(), 0u);

@@ -1,8 +1,9 @@
 // Separate programs on one results file: two saving at once keep every row of both, and a program killed
-// in the middle of a save leaves the old file whole and a lock that the next program breaks.
-#include "exercise/AtomicFile.h"
+// in the middle of a save leaves the old file whole and a half-written temporary file that the next save
+// clears.
+#include "exercise/SharedFile.h"
 #include "exercise/ReportWorkbook.h"
-#include "exercise/WorkbookLock.h"
+#include "exercise/RunRecord.h"
 #include "support/WorkbookFiles.h"
 
 #include <gmock/gmock.h>
@@ -87,9 +88,11 @@ TEST_F(WorkbookSharing, TwoProgramsSavingAtOnceKeepEveryRow)
             }
             EXPECT_EQ(mine, expected) << "program " << program;
         }
-        EXPECT_EQ(std::count(sheet.rows.begin(), sheet.rows.end(), L""), closing) << "one empty row per run";
+        // Each program saves each run twice, and each save is a run of its own.
+        EXPECT_EQ(std::count(sheet.rows.begin(), sheet.rows.end(), L""), 2 * closing) << "one empty row per save";
     }
-    EXPECT_THAT(Entries(), testing::ElementsAre("r.xls"));
+    EXPECT_THAT(Entries(), testing::ElementsAre("r.runs", "r.xls"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "r.runs"), fs::directory_iterator()), 4 * kRuns);
 }
 
 TEST_F(WorkbookSharing, AProgramKilledWhileSavingLeavesTheOldFileWhole)
@@ -106,7 +109,7 @@ TEST_F(WorkbookSharing, AProgramKilledWhileSavingLeavesTheOldFileWhole)
         ReportWorkbook workbook(file, L"Мила");
         for (int i = 0; i < 400; ++i)
             workbook.AddRow(L"Время начала работы с упражнением", std::to_wstring(i), L"Number");
-        AtomicFile::afterPieceForTesting = [](std::size_t written, std::size_t total) {
+        SharedFile::afterPieceForTesting = [](std::size_t written, std::size_t total) {
             if (written >= total / 2)
                 raise(SIGKILL);
             return true;
@@ -118,20 +121,23 @@ TEST_F(WorkbookSharing, AProgramKilledWhileSavingLeavesTheOldFileWhole)
     const int status = WaitFor(pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
     EXPECT_EQ(Bytes(folder / "r.xls"), before);
-    const std::vector<std::string> entries = Entries();
-    ASSERT_EQ(entries.size(), 3u) << testing::PrintToString(entries);
-    EXPECT_EQ(entries[1], "r.xls.lock");
-    ASSERT_TRUE(entries[2].starts_with("r.xls.tmp-")) << entries[2];
-    EXPECT_FALSE(SafeXmlParser().ParseFile(folder / entries[2]).document) << "the temporary file is half written";
+    EXPECT_THAT(Entries(), testing::ElementsAre("r.runs", "r.xls"));
+    std::vector<std::string> runs;
+    for (const auto& entry : fs::directory_iterator(folder / "r.runs"))
+        runs.push_back(entry.path().filename().string());
+    std::sort(runs.begin(), runs.end());
+    ASSERT_EQ(runs.size(), 2u) << testing::PrintToString(runs);
+    ASSERT_TRUE(runs[0].starts_with(".") && runs[0].find(".run.tmp-") != std::string::npos) << runs[0];
+    EXPECT_FALSE(RunRecord::FromFile(Bytes(folder / "r.runs" / runs[0]))) << "the temporary file is half written";
 
-    // The next program breaks the dead one's lock at once and saves.
+    // The next program saves at once and clears the dead one's left-over.
     testing::internal::CaptureStderr();
     ReportWorkbook workbook(file, L"Мила");
     workbook.AddRow(L"b", L"2", L"Number");
     EXPECT_TRUE(workbook.Save(L""));
     const std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_NE(messages.find("which is gone"), std::string::npos) << messages;
-    EXPECT_THAT(Sheets(folder / "r.xls")[0].rows, testing::ElementsAre(L"a|1|Number", L"b|2|Number"));
+    EXPECT_NE(messages.find("left behind by a save that was cut short"), std::string::npos) << messages;
+    EXPECT_THAT(Sheets(folder / "r.xls")[0].rows, testing::ElementsAre(L"a|1|Number", L"", L"b|2|Number", L""));
 }
 
 }

@@ -18,6 +18,9 @@ packages=(
   cups cups-client cups-filters ghostscript poppler-utils
   # The workbook test has the spreadsheet read the saved file back.
   libreoffice-calc-nogui
+  # The lab test serves one folder over a private SSH server on this machine and mounts it once for each
+  # pretend machine with sshfs (FUSE), a share that carries no locks between mounts.
+  openssh-server openssh-client sshfs fuse3
   # The package test builds the Debian package twice with debhelper (dpkg-shlibdeps reads the binary's
   # libraries, found with file), starts the unpacked program on a virtual display, validates its desktop and
   # catalogue entries and has lintian check the source and binary packages as Debian checks its own.

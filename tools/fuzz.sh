@@ -7,14 +7,14 @@
 #   ./tools/fuzz.sh run [SECONDS] [TARGET...]  build, then fuzz the targets (all by default) side by side for
 #                                              SECONDS (default 180)
 #   ./tools/fuzz.sh seeds                      copy the seeds taken from the test fixtures into fuzz/corpus
-# Targets are named after their corpus folders: pe_file, workbook, safe_xml, image_file, vorbis_memory,
+# Targets are named after their corpus folders: pe_file, workbook, run_file, safe_xml, image_file, vorbis_memory,
 # theora_view. A run keeps what it finds in build/fuzz/corpus/TARGET, crashing inputs in
 # build/fuzz/artifacts/TARGET and its output in build/fuzz/logs/TARGET.log; a crashing input that has been
 # fixed belongs in fuzz/regressions/TARGET, where `check` and the test suite replay it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-targets=(pe_file workbook safe_xml image_file vorbis_memory theora_view)
+targets=(pe_file workbook run_file safe_xml image_file vorbis_memory theora_view)
 build_dir=build/fuzz
 # Leaks inside the system's libraries that no caller can avoid are named there, with why.
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -11,7 +11,8 @@ Syslog::~Syslog() { closelog(); }
 
 void Syslog::Write(Severity severity, const std::string& line)
 {
-    syslog(severity == Severity::Error ? LOG_ERR : LOG_WARNING, "%s", line.c_str());
+    const int priority = severity == Severity::Error ? LOG_ERR : severity == Severity::Warning ? LOG_WARNING : LOG_NOTICE;
+    syslog(priority, "%s", line.c_str());
 }
 
 }

@@ -9,7 +9,8 @@ namespace platform {
 
 class SystemLog {
 public:
-    enum class Severity { Warning, Error };
+    // Notice is for what an administrator may want to follow though nothing failed (runs forwarded after a wait).
+    enum class Severity { Notice, Warning, Error };
 
     virtual ~SystemLog() = default;
     // Writes one event; `line` holds no line breaks.

@@ -12,10 +12,13 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +30,18 @@ public:
         std::wstring name;
         std::vector<std::wstring> rows;
     };
-    // The sheets of the workbook file in document order; a file that does not parse fails the test.
+    // The pupils' sheets of the workbook file in document order, without the overview «Класс» that comes
+    // first; a file that does not parse fails the test.
     static std::vector<Sheet> Sheets(const std::filesystem::path& file)
+    {
+        std::vector<Sheet> sheets = AllSheets(file);
+        EXPECT_TRUE(!sheets.empty() && sheets.front().name == L"Класс") << "the overview comes first";
+        if (!sheets.empty() && sheets.front().name == L"Класс")
+            sheets.erase(sheets.begin());
+        return sheets;
+    }
+    // Every sheet of the workbook file in document order.
+    static std::vector<Sheet> AllSheets(const std::filesystem::path& file)
     {
         std::vector<Sheet> sheets;
         XmlParseResult parsed = SafeXmlParser().ParseFile(file);
@@ -78,12 +91,21 @@ protected:
             (std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
+        // Runs that the folder can't take wait in an own folder of the test's, never in the account's.
+        if (const char* data = std::getenv("XDG_DATA_HOME"))
+            dataHome = data;
+        setenv("XDG_DATA_HOME", (folder / "own").c_str(), 1);
     }
     void TearDown() override
     {
+        if (dataHome)
+            setenv("XDG_DATA_HOME", dataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         if (!HasFailure())
             std::filesystem::remove_all(folder);
     }
+    std::optional<std::string> dataHome;
 
     // A file in the folder, as the wide path the workbook takes.
     std::wstring File(const std::wstring& name) const
@@ -99,12 +121,13 @@ protected:
         std::ofstream(file, std::ios::binary) << bytes;
     }
 
-    // The folder's entries, names only.
+    // The folder's entries, names only, without the own folder.
     std::vector<std::string> Entries() const
     {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
+            if (entry.path().filename() != "own")
+                names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
