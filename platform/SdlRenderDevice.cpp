@@ -237,7 +237,11 @@ void SdlRenderDevice::Teardown()
     m_pendingClear.reset();
     m_outputHoldsFrame = false;
     m_scissorOn = false;
+    m_scissorWanted = false;
     m_drawingToScratch = false;
+    m_drawingToOutput = false;
+    m_frameBegun = false;
+    m_frameStale = false;
     if (m_renderer) {
         CurrentBackend().DestroyRenderer(m_renderer);
         m_renderer = nullptr;
@@ -384,6 +388,7 @@ HRESULT SdlRenderDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DC
         return D3D_OK;
     if (!m_renderer)
         return D3DERR_INVALIDCALL;
+    BeginFrame();
     FlushClear();
     const SDL_Color c = ToSdlColour(colour);
     SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
@@ -442,6 +447,36 @@ void SdlRenderDevice::FlushClear()
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
+void SdlRenderDevice::BeginFrame()
+{
+    if (m_frameBegun || !m_frame || m_outputKeepsPixels || !m_renderer)
+        return;
+    m_frameBegun = true;
+    const SDL_Rect whole{0, 0, m_width, m_height};
+    if (m_scissorWanted && !SDL_RectEquals(&m_scissor, &whole)) {
+        // A part drawn into the kept frame; a stale one was drawn whole (the scissor was left off).
+        m_frameStale = false;
+        return;
+    }
+    // A whole frame at the output's own size goes to the output itself: copying it there from the kept
+    // frame would draw every pixel twice. The kept frame falls behind until the next partial frame.
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    SDL_Rect shown{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &shown);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
+    m_drawingToOutput = scaleX == 1 && scaleY == 1 && shown.x == 0 && shown.y == 0 && outputWidth == m_width
+        && outputHeight == m_height;
+    if (m_drawingToOutput)
+        m_frameStale = true;
+    else
+        SDL_SetRenderTarget(m_renderer, m_frame);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    ApplyClip();
+}
+
 HRESULT SdlRenderDevice::BeginScene()
 {
     if (m_inScene)
@@ -468,10 +503,23 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
     m_lastFrameSwitches = m_switches;
     m_switches = 0;
     m_drawnTexture = this;
+    const bool begun = m_frameBegun;
+    m_frameBegun = false;
     if (!m_frame) {
         CurrentBackend().Present(m_renderer);
         return D3D_OK;
     }
+    if (m_drawingToOutput) {
+        m_drawingToOutput = false;
+        CurrentBackend().Present(m_renderer);
+        SDL_SetRenderTarget(m_renderer, m_frame);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        ApplyClip();
+        return D3D_OK;
+    }
+    // Nothing drawn, and the kept frame lacks what the screen shows: the screen keeps showing it.
+    if (m_frameStale && !begun)
+        return D3D_OK;
     if (m_outputKeepsPixels && SendChangedPart()) {
         CurrentBackend().Present(m_renderer);
         SDL_SetRenderTarget(m_renderer, m_frame);
@@ -613,8 +661,16 @@ HRESULT SdlRenderDevice::SetScissorRect(const RECT* rect)
 
 void SdlRenderDevice::SetScissorTest(bool on)
 {
+    if (!on)
+        m_scissorWanted = false;
     if (on == m_scissorOn || !m_renderer || !m_frame)
         return;
+    if (on) {
+        m_scissorWanted = true;
+        // A kept frame that fell behind is drawn whole in the next frame, so the scissor stays off.
+        if (m_frameStale && !m_frameBegun)
+            return;
+    }
     FlushClear();
     m_scissorOn = on;
     // A renderer that clips exactly draws straight into the kept frame, clipped to the scissor; so does any
@@ -713,6 +769,7 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         return D3DERR_INVALIDCALL;
     if (m_viewport.Width == 0 || m_viewport.Height == 0)
         return D3D_OK;
+    BeginFrame();
 
     // Read in place from the buffer; the only copy is the one SDL is given.
     const std::uint8_t* const base = bytes.data() + first;

@@ -88,6 +88,9 @@ private:
     void FillInOutputPixels(const SDL_Rect& r);
     // Carries out a clear that waited for the next draw, if any.
     void FlushClear();
+    // At the frame's first clear or draw, on an output whose content is gone after a present: chooses where
+    // the frame is drawn, the output itself for a whole frame at its own size, else the kept frame.
+    void BeginFrame();
     // Draws into a texture kept between frames from now on; false when the renderer cannot.
     bool KeepFrame();
     void ApplyClip();
@@ -125,6 +128,13 @@ private:
     // Drawing goes to the scratch frame now (the scissor is on, cuts the frame and the renderer does not
     // clip exactly).
     bool m_drawingToScratch = false;
+    // The scissor test was asked for (it is left off while a stale kept frame is drawn whole).
+    bool m_scissorWanted = false;
+    // A frame was begun since the last present; it is drawn straight to the output; the kept frame lacks
+    // frames drawn so since.
+    bool m_frameBegun = false;
+    bool m_drawingToOutput = false;
+    bool m_frameStale = false;
     // Whether clipping leaves every pixel inside the clip as it would be unclipped (a hardware scissor);
     // then the scissor test draws straight into the kept frame, clipped to the scissor rectangle.
     bool m_clipsExactly = false;
