@@ -173,9 +173,12 @@ bool SdlRenderDevice::KeepFrame()
     // it differently; the others clip each pixel as drawn.
     m_clipsExactly = !(info.flags & SDL_RENDERER_SOFTWARE) && std::strcmp(info.name, "software") != 0;
     m_outputKeepsPixels = std::strcmp(info.name, "software") == 0;
-    m_frame = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+    // The software renderer's frames have no alpha, as its window has none: an opaque picture without alpha
+    // is then copied into them as it is, and they go to the window as they are.
+    m_frameFormat = m_outputKeepsPixels ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    m_frame = SDL_CreateTexture(m_renderer, m_frameFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
     if (!m_clipsExactly)
-        m_scratch = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+        m_scratch = SDL_CreateTexture(m_renderer, m_frameFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
     if (!m_frame || (!m_scratch && !m_clipsExactly) || SDL_SetRenderTarget(m_renderer, m_frame) != 0) {
         if (m_frame)
             SDL_DestroyTexture(m_frame);
@@ -318,7 +321,6 @@ HRESULT SdlRenderDevice::SetViewport(const D3DVIEWPORT9* viewport)
     const auto bottom = static_cast<long long>(viewport->Y) + viewport->Height;
     if (right > m_width || bottom > m_height)
         return D3DERR_INVALIDCALL;
-    FlushClear();
     m_viewport = *viewport;
     if (m_renderer)
         ApplyClip();
@@ -440,10 +442,18 @@ void SdlRenderDevice::FlushClear()
         return;
     SDL_SetRenderDrawColor(m_renderer, clear.colour.r, clear.colour.g, clear.colour.b, clear.colour.a);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    if (clear.wholeTarget)
+    if (clear.wholeTarget) {
         SDL_RenderClear(m_renderer);
-    else
+    } else {
+        // The area lay inside the clip of its time; the viewport may have changed since, so it is filled
+        // unclipped and the clip of now set again.
+        const bool scissored = m_scratchClippedToScissor;
+        SDL_RenderSetClipRect(m_renderer, nullptr);
         FillInOutputPixels(clear.area);
+        ApplyClip();
+        if (scissored)
+            ClipScratchDraws(true);
+    }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -582,7 +592,7 @@ bool SdlRenderDevice::SendChangedPart()
     if (!oneToOne && (!m_scaled || m_scaledWidth != width || m_scaledHeight != height)) {
         if (m_scaled)
             SDL_DestroyTexture(m_scaled);
-        m_scaled = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        m_scaled = SDL_CreateTexture(m_renderer, m_frameFormat, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!m_scaled)
             return false;
         SDL_SetTextureBlendMode(m_scaled, SDL_BLENDMODE_NONE);
@@ -859,8 +869,12 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
     if (m_pendingClear) {
+        SDL_Rect inView;
+        // Covered only where the draw is not clipped short of the clear, by a viewport set since.
         if (opaqueDraw && vertexCount == 4 && scaleX == 1 && scaleY == 1
-            && CoversWhole(vertices, m_pendingClear->area))
+            && CoversWhole(vertices, m_pendingClear->area)
+            && SDL_IntersectRect(&m_pendingClear->area, &viewport, &inView)
+            && SDL_RectEquals(&inView, &m_pendingClear->area))
             m_pendingClear.reset();
         else
             FlushClear();

@@ -118,6 +118,7 @@ private:
     // The frame the program draws into; copied to the output at every Present. Null: drawing goes to the
     // output itself, whose content is gone after Present.
     SDL_Texture* m_frame = nullptr;
+    Uint32 m_frameFormat = SDL_PIXELFORMAT_ARGB8888;
     // While the scissor test cuts the frame on a renderer that does not clip exactly, drawing goes here with
     // the clipping a whole frame has, and only the scissor rectangle is copied into the kept frame at the
     // end: clipping a stretched picture in a software renderer moves its sampling, so clipping to the
