@@ -187,6 +187,13 @@ bool SdlRenderDevice::KeepFrame()
         m_frame = m_scratch = nullptr;
         return false;
     }
+    // A whole frame may go straight to the output where it comes out there as it would in the kept frame:
+    // on any output that keeps nothing, and on a window surface of the kept frame's own format.
+    m_drawsFramesToOutput = !m_outputKeepsPixels;
+    if (SDL_Window* window = SDL_RenderGetWindow(m_renderer); window && m_outputKeepsPixels) {
+        const SDL_Surface* surface = SDL_GetWindowSurface(window);
+        m_drawsFramesToOutput = surface && surface->format->format == m_frameFormat;
+    }
     // Copied as they are: the frame is opaque, and its alpha must not blend it with what lies behind.
     SDL_SetTextureBlendMode(m_frame, SDL_BLENDMODE_NONE);
     if (m_scratch) {
@@ -459,7 +466,7 @@ void SdlRenderDevice::FlushClear()
 
 void SdlRenderDevice::BeginFrame()
 {
-    if (m_frameBegun || !m_frame || m_outputKeepsPixels || !m_renderer)
+    if (m_frameBegun || !m_frame || !m_drawsFramesToOutput || !m_renderer)
         return;
     m_frameBegun = true;
     const SDL_Rect whole{0, 0, m_width, m_height};

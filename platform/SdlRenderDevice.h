@@ -88,8 +88,8 @@ private:
     void FillInOutputPixels(const SDL_Rect& r);
     // Carries out a clear that waited for the next draw, if any.
     void FlushClear();
-    // At the frame's first clear or draw, on an output whose content is gone after a present: chooses where
-    // the frame is drawn, the output itself for a whole frame at its own size, else the kept frame.
+    // At the frame's first clear or draw: chooses where the frame is drawn, the output itself for a whole
+    // frame at its own size (where that gives the kept frame's pixels), else the kept frame.
     void BeginFrame();
     // Draws into a texture kept between frames from now on; false when the renderer cannot.
     bool KeepFrame();
@@ -133,6 +133,7 @@ private:
     bool m_scissorWanted = false;
     // A frame was begun since the last present; it is drawn straight to the output; the kept frame lacks
     // frames drawn so since.
+    bool m_drawsFramesToOutput = false;
     bool m_frameBegun = false;
     bool m_drawingToOutput = false;
     bool m_frameStale = false;
