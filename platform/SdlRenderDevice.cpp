@@ -65,6 +65,42 @@ bool CoversWhole(const SDL_Vertex* corners, const SDL_Rect& area)
         && maxX >= static_cast<float>(area.x + area.w) && maxY >= static_cast<float>(area.y + area.h);
 }
 
+// Cuts an upright rectangle of one colour, on whole pixels as the software renderer places it, to `reach`;
+// left as it is where that would change how it is drawn (into a single pixel, off the target's origin).
+void CutSingleTexelTo(SDL_Vertex* corners, const SDL_Rect& reach)
+{
+    float minX = corners[0].position.x, maxX = minX, minY = corners[0].position.y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[i].position.x);
+        maxX = std::max(maxX, corners[i].position.x);
+        minY = std::min(minY, corners[i].position.y);
+        maxY = std::max(maxY, corners[i].position.y);
+        if (std::memcmp(&corners[i].color, &corners[0].color, sizeof(SDL_Color)) != 0)
+            return;
+    }
+    int seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint p = corners[i].position;
+        if ((p.x != minX && p.x != maxX) || (p.y != minY && p.y != maxY))
+            return;
+        seen |= 1 << ((p.x == maxX ? 1 : 0) + (p.y == maxY ? 2 : 0));
+    }
+    if (seen != 0xF || minX < 0 || minY < 0)
+        return;
+    // The rectangle's pixels: its corner and size, each cut to whole pixels.
+    const SDL_Rect covered{static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX - minX),
+                           static_cast<int>(maxY - minY)};
+    SDL_Rect kept;
+    if (!SDL_IntersectRect(&covered, &reach, &kept) || SDL_RectEquals(&kept, &covered)
+        || (kept.w == 1 && kept.h == 1))
+        return;
+    for (int i = 0; i < 4; ++i) {
+        SDL_FPoint& p = corners[i].position;
+        p = SDL_FPoint{static_cast<float>(p.x == minX ? kept.x : kept.x + kept.w),
+                       static_cast<float>(p.y == minY ? kept.y : kept.y + kept.h)};
+    }
+}
+
 // The indices of a fan of up to kInlineFanVertices vertices: (0, 1, 2), (0, 2, 3), ...
 const std::array<int, (kInlineFanVertices - 2) * 3>& FanIndices()
 {
@@ -891,8 +927,17 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         ++m_switches;
         m_drawnTexture = texture;
     }
-    if (m_drawingToScratch)
-        ClipScratchDraws(!texture || CopiesTexelForPixel(quad, vertexCount, m_texture->Width(), m_texture->Height()));
+    if (m_drawingToScratch) {
+        const bool exact = !texture || CopiesTexelForPixel(quad, vertexCount, m_texture->Width(), m_texture->Height());
+        // A single texel stretched over a rectangle (a fill of one colour) is cut to the scissor here, its
+        // texture coordinates kept: every pixel left samples the same texel as before. Left to the clip,
+        // the stretch would sample a part of the texel, or none of it.
+        SDL_Rect cut;
+        if (!exact && m_texture->Width() == 1 && m_texture->Height() == 1 && vertexCount == 4
+            && SDL_IntersectRect(&viewport, &m_scissor, &cut))
+            CutSingleTexelTo(vertices, cut);
+        ClipScratchDraws(exact);
+    }
     const auto draw = [&] {
         return SDL_RenderGeometry(m_renderer, texture, vertices, static_cast<int>(vertexCount), indices,
                                   indexCount);
