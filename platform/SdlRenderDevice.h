@@ -8,7 +8,6 @@
 
 #include <SDL.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -131,8 +130,8 @@ private:
     bool m_drawingToScratch = false;
     // The scissor test was asked for (it is left off while a stale kept frame is drawn whole).
     bool m_scissorWanted = false;
-    // A frame was begun since the last present; it is drawn straight to the output; the kept frame lacks
-    // frames drawn so since.
+    // Whole frames may be drawn straight to the output; a frame was begun since the last present; it is
+    // drawn straight to the output; the kept frame lacks frames drawn so since.
     bool m_drawsFramesToOutput = false;
     bool m_frameBegun = false;
     bool m_drawingToOutput = false;
