@@ -214,7 +214,7 @@ bool SdlRenderDevice::KeepFrame()
     m_frame = SDL_CreateTexture(m_renderer, m_frameFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
     if (!m_clipsExactly)
         m_scratch = SDL_CreateTexture(m_renderer, m_frameFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
-    if (!m_frame || (!m_scratch && !m_clipsExactly) || SDL_SetRenderTarget(m_renderer, m_frame) != 0) {
+    if (!m_frame || (!m_scratch && !m_clipsExactly) || SetTarget(m_frame) != 0) {
         if (m_frame)
             SDL_DestroyTexture(m_frame);
         if (m_scratch)
@@ -383,7 +383,7 @@ void SdlRenderDevice::ClipScratchDraws(bool toScissor)
     if (!SDL_IntersectRect(&viewport, &m_scissor, &clip))
         clip = SDL_Rect{0, 0, 0, 0};
     // The scratch frame is a target of its own size: its pixels are the back buffer's.
-    SDL_RenderSetClipRect(m_renderer, &clip);
+    m_wantedClip = clip;
     m_scratchClippedToScissor = true;
 }
 
@@ -393,7 +393,7 @@ void SdlRenderDevice::ApplyClip()
     // The viewport only clips: pre-transformed vertices are screen positions, so the origin stays.
     const bool scissored = m_scissorOn && m_clipsExactly;
     if (ViewportIsWhole() && !scissored) {
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+        m_wantedClip.reset();
     } else if (m_viewport.Width > 0 && m_viewport.Height > 0) {
         SDL_Rect clip{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
                       static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
@@ -403,9 +403,43 @@ void SdlRenderDevice::ApplyClip()
             inside = SDL_Rect{0, 0, 0, 0};
         if (scissored)
             clip = inside;
-        const SDL_Rect out = OutputRect(clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
-        InOutputPixels([&] { SDL_RenderSetClipRect(m_renderer, &out); });
+        m_wantedClip = OutputRect(clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
     }
+}
+
+int SdlRenderDevice::SetTarget(SDL_Texture* target)
+{
+    // A change of target drops the clip rectangle.
+    m_clipKnown = false;
+    return SDL_SetRenderTarget(m_renderer, target);
+}
+
+void SdlRenderDevice::SetClipNow(const std::optional<SDL_Rect>& clip)
+{
+    if (clip)
+        InOutputPixels([&] { SDL_RenderSetClipRect(m_renderer, &*clip); });
+    else
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+    m_appliedClip = clip;
+    m_clipKnown = true;
+}
+
+void SdlRenderDevice::SyncClipFor(const SDL_Rect* reach)
+{
+    const auto same = [](const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
+        return a.has_value() == b.has_value() && (!a || SDL_RectEquals(&*a, &*b));
+    };
+    const auto inside = [](const SDL_Rect& r, const std::optional<SDL_Rect>& clip) {
+        SDL_Rect cut;
+        return !clip || (SDL_IntersectRect(&r, &*clip, &cut) && SDL_RectEquals(&cut, &r));
+    };
+    if (m_clipKnown && same(m_appliedClip, m_wantedClip))
+        return;
+    // A draw that lies inside both clips is cut by neither: the clip of now stays, and the draws around it
+    // stay in one batch.
+    if (m_clipKnown && reach && inside(*reach, m_appliedClip) && inside(*reach, m_wantedClip))
+        return;
+    SetClipNow(m_wantedClip);
 }
 
 SDL_Rect SdlRenderDevice::OutputRect(long left, long top, long right, long bottom) const
@@ -452,6 +486,7 @@ HRESULT SdlRenderDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DC
             FlushClear();
         return D3D_OK;
     }
+    SyncClipFor(nullptr);
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     for (DWORD i = 0; i < count; ++i) {
@@ -490,7 +525,7 @@ void SdlRenderDevice::FlushClear()
         // The area lay inside the clip of its time; the viewport may have changed since, so it is filled
         // unclipped and the clip of now set again.
         const bool scissored = m_scratchClippedToScissor;
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SetClipNow(std::nullopt);
         FillInOutputPixels(clear.area);
         ApplyClip();
         if (scissored)
@@ -512,7 +547,7 @@ void SdlRenderDevice::BeginFrame()
     }
     // A whole frame at the output's own size goes to the output itself: copying it there from the kept
     // frame would draw every pixel twice. The kept frame falls behind until the next partial frame.
-    SDL_SetRenderTarget(m_renderer, nullptr);
+    SetTarget(nullptr);
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
     SDL_Rect shown{0, 0, 0, 0};
@@ -524,7 +559,7 @@ void SdlRenderDevice::BeginFrame()
     if (m_drawingToOutput)
         m_frameStale = true;
     else
-        SDL_SetRenderTarget(m_renderer, m_frame);
+        SetTarget(m_frame);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     ApplyClip();
 }
@@ -564,7 +599,7 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
     if (m_drawingToOutput) {
         m_drawingToOutput = false;
         CurrentBackend().Present(m_renderer);
-        SDL_SetRenderTarget(m_renderer, m_frame);
+        SetTarget(m_frame);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         ApplyClip();
         return D3D_OK;
@@ -574,7 +609,7 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
         return D3D_OK;
     if (m_outputKeepsPixels && SendChangedPart()) {
         CurrentBackend().Present(m_renderer);
-        SDL_SetRenderTarget(m_renderer, m_frame);
+        SetTarget(m_frame);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         ApplyClip();
         return D3D_OK;
@@ -582,7 +617,7 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
     m_outputHoldsFrame = false;
     // The output's own content is undefined after a present, so the whole kept frame goes to it each time;
     // what saves the work is that only the changed part of the frame was drawn again.
-    SDL_SetRenderTarget(m_renderer, nullptr);
+    SetTarget(nullptr);
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
     const bool scaled = std::fabs(scaleX - 1) > 0.01f || std::fabs(scaleY - 1) > 0.01f;
@@ -600,7 +635,7 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
     }
     SDL_RenderCopy(m_renderer, m_frame, nullptr, nullptr);
     CurrentBackend().Present(m_renderer);
-    SDL_SetRenderTarget(m_renderer, m_frame);
+    SetTarget(m_frame);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     ApplyClip();
     return D3D_OK;
@@ -609,7 +644,7 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
 bool SdlRenderDevice::SendChangedPart()
 {
     // The output's own scale: a texture target has none.
-    SDL_SetRenderTarget(m_renderer, nullptr);
+    SetTarget(nullptr);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
     float scaleX = 1, scaleY = 1;
@@ -667,8 +702,8 @@ bool SdlRenderDevice::SendChangedPart()
     const auto scaled = [&](const SDL_Rect& r) { return SDL_Rect{r.x / g * G, r.y / g * G, r.w / g * G, r.h / g * G}; };
     SDL_Texture* source = m_frame;
     if (!oneToOne) {
-        SDL_SetRenderTarget(m_renderer, m_scaled);
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SetTarget(m_scaled);
+        SetClipNow(std::nullopt);
         SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeLinear);
         const SDL_Rect to = scaled(stretched);
         SDL_RenderCopy(m_renderer, m_frame, &stretched, &to);
@@ -676,7 +711,7 @@ bool SdlRenderDevice::SendChangedPart()
     } else {
         SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeNearest);
     }
-    SDL_SetRenderTarget(m_renderer, nullptr);
+    SetTarget(nullptr);
     if (whole) {
         // The bars beside a letter-boxed frame too.
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -730,10 +765,10 @@ void SdlRenderDevice::SetScissorTest(bool on)
     const SDL_Rect whole{0, 0, m_width, m_height};
     const bool scratch = on && !m_clipsExactly && !SDL_RectEquals(&m_scissor, &whole);
     if (scratch) {
-        SDL_SetRenderTarget(m_renderer, m_scratch);
+        SetTarget(m_scratch);
     } else if (m_drawingToScratch) {
-        SDL_SetRenderTarget(m_renderer, m_frame);
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SetTarget(m_frame);
+        SetClipNow(std::nullopt);
         if (!SDL_RectEmpty(&m_scissor))
             SDL_RenderCopy(m_renderer, m_scratch, &m_scissor, &m_scissor);
     }
@@ -936,6 +971,11 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
             && SDL_IntersectRect(&viewport, &m_scissor, &cut))
             CutSingleTexelTo(vertices, cut);
         ClipScratchDraws(exact);
+    }
+    {
+        // The draw's reach in output pixels, a pixel wider for rounding.
+        const SDL_Rect out = OutputRect(bounds.x - 1, bounds.y - 1, bounds.x + bounds.w + 1, bounds.y + bounds.h + 1);
+        SyncClipFor(&out);
     }
     const auto draw = [&] {
         return SDL_RenderGeometry(m_renderer, texture, vertices, static_cast<int>(vertexCount), indices,

@@ -83,6 +83,13 @@ private:
         call();
         SDL_RenderSetScale(m_renderer, scaleX, scaleY);
     }
+    // Changes the render target; the clip rectangle goes with it.
+    int SetTarget(SDL_Texture* target);
+    // Sets the renderer's clip rectangle (output pixels; none: unclipped) at once.
+    void SetClipNow(const std::optional<SDL_Rect>& clip);
+    // Before drawing what reaches `reach` (output pixels; null: anything): brings the renderer's clip to
+    // the one wanted, unless neither cuts the draw.
+    void SyncClipFor(const SDL_Rect* reach);
     // Fills the back-buffer rectangle `r` with the draw colour as set.
     void FillInOutputPixels(const SDL_Rect& r);
     // Carries out a clear that waited for the next draw, if any.
@@ -140,6 +147,11 @@ private:
     // then the scissor test draws straight into the kept frame, clipped to the scissor rectangle.
     bool m_clipsExactly = false;
     bool m_scratchClippedToScissor = false;
+    // The clip rectangle the draws are to have (output pixels; none: unclipped), and the one the renderer
+    // has when m_clipKnown.
+    std::optional<SDL_Rect> m_wantedClip;
+    std::optional<SDL_Rect> m_appliedClip;
+    bool m_clipKnown = false;
     // The output keeps what was presented (software renderer) and holds the whole kept frame now.
     bool m_outputKeepsPixels = false;
     bool m_outputHoldsFrame = false;
