@@ -28,6 +28,8 @@ struct Draw {
 
 bool g_recording = false;
 std::vector<Draw> g_draws;
+// Draws of the program's since the count was last reset.
+int g_drawCount = 0;
 
 }
 
@@ -35,6 +37,7 @@ std::vector<Draw> g_draws;
 extern "C" int __wrap_SDL_RenderGeometry(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Vertex* vertices,
                                          int numVertices, const int* indices, int numIndices)
 {
+    ++g_drawCount;
     if (g_recording)
         g_draws.push_back(Draw{texture, std::vector<SDL_Vertex>(vertices, vertices + numVertices),
                                std::vector<int>(indices, indices + numIndices)});
@@ -89,10 +92,12 @@ void BM_TaskScreenFrame(benchmark::State& state)
             recorded.textures[d.texture] = shape;
         }
     for (auto _ : state) {
+        g_drawCount = 0;
         driver.window->Invalidate(true);
         driver.window->RenderFrame();
     }
-    state.counters["quads"] = static_cast<double>(recorded.draws.size());
+    // The draws of the last frame timed, which the anchor's replayed frame should match.
+    state.counters["quads"] = static_cast<double>(g_drawCount);
     std::filesystem::remove_all(ResultsFolder());
 }
 BENCHMARK(BM_TaskScreenFrame)->ArgName("accelerated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();

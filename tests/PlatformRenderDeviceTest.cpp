@@ -7,14 +7,35 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <numbers>
 
 namespace headless = platform::headless;
+
+// Every allocation through operator new in this test program is counted, so that a test can tell whether a
+// piece of code took anything from the heap.
+namespace {
+std::atomic<long> g_heapAllocations{0};
+}
+
+void* operator new(std::size_t size)
+{
+    ++g_heapAllocations;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -69,14 +90,15 @@ protected:
         headless::Disable();
     }
 
-    HRESULT CreateDevice()
+    // A device presenting its back buffer (DISCARD) or keeping its frame between presents (COPY).
+    HRESULT CreateDevice(D3DSWAPEFFECT swap = D3DSWAPEFFECT_DISCARD)
     {
         D3DPRESENT_PARAMETERS p;
         p.BackBufferWidth = 800;
         p.BackBufferHeight = 600;
         p.BackBufferFormat = D3DFMT_A8R8G8B8;
         p.BackBufferCount = 3;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.SwapEffect = swap;
         p.FullScreen_RefreshRateInHz = 75;
         const HRESULT result = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, m_window,
                                                    D3DCREATE_SOFTWARE_VERTEXPROCESSING, &p, &m_device);
@@ -97,10 +119,11 @@ protected:
     }
 
     // A texture of texW x texH whose pixels come from `pixel(x, y)` (0xAARRGGBB).
-    IDirect3DTexture9* MakeTexture(UINT texW, UINT texH, const std::function<std::uint32_t(int, int)>& pixel)
+    IDirect3DTexture9* MakeTexture(UINT texW, UINT texH, const std::function<std::uint32_t(int, int)>& pixel,
+                                   D3DFORMAT format = D3DFMT_A8R8G8B8)
     {
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(m_device->CreateTexture(texW, texH, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+        EXPECT_EQ(m_device->CreateTexture(texW, texH, 1, D3DUSAGE_DYNAMIC, format, D3DPOOL_DEFAULT, &texture,
                                           nullptr),
                   D3D_OK);
         D3DLOCKED_RECT locked;
@@ -222,6 +245,77 @@ TEST_F(PlatformRenderDeviceTest, VertexColourTintsAndItsAlphaBlends)
     EXPECT_TRUE(Near(frame.At(90, 8), 0x0000FF, 0));
     white->Release();
     halfRed->Release();
+}
+
+TEST_F(PlatformRenderDeviceTest, APictureWithoutAlphaShowsWhatBlendingTheSamePixelsShows)
+{
+    // A picture without alpha is drawn without blending, and a clear it covers is left out; each frame must
+    // come out as the same pixels in a picture with alpha, opaque throughout, blended over the clear.
+    ReleaseDevice();
+    ASSERT_EQ(CreateDevice(D3DSWAPEFFECT_COPY), D3D_OK);
+    IDirect3DTexture9* opaque = MakeTexture(1024, 1024, ImagePixel, D3DFMT_X8R8G8B8);
+    IDirect3DTexture9* blended = MakeTexture(1024, 1024, ImagePixel);
+    struct Case {
+        const char* what;
+        RECT dst, src;
+        D3DCOLOR colour;
+    };
+    const Case cases[] = {
+        {"the whole frame, texel for pixel", {0, 0, 800, 600}, {0, 0, 800, 600}, kWhite},
+        {"the whole frame, stretched", {0, 0, 800, 600}, {0, 0, 100, 40}, kWhite},
+        {"a part, the clear around it", {37, 53, 737, 553}, {0, 0, 100, 40}, kWhite},
+        {"a half pixel short of the frame", {0, 0, 800, 599}, {0, 0, 800, 599}, kWhite},
+        {"the whole frame, tinted", {0, 0, 800, 600}, {0, 0, 800, 600}, 0xFF80C0FF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Frame frames[2];
+        for (int i = 0; i < 2; ++i) {
+            BeginFrame(0xFF2040A0);
+            Draw(i == 0 ? opaque : blended, c.dst, c.src, c.colour);
+            frames[i] = EndFrame();
+        }
+        ASSERT_EQ(frames[0].pixels.size(), frames[1].pixels.size());
+        int differing = 0;
+        for (std::size_t p = 0; p < frames[0].pixels.size(); ++p)
+            differing += (frames[0].pixels[p] & 0xFFFFFF) != (frames[1].pixels[p] & 0xFFFFFF);
+        EXPECT_EQ(differing, 0);
+        // The clear shows wherever the picture does not reach.
+        if (c.dst.right < 800 || c.dst.bottom < 600)
+            EXPECT_TRUE(Near(frames[0].At(799, 599), 0x2040A0, 0));
+    }
+    // Faded, the picture still lets the clear under it show through.
+    BeginFrame(0xFF2040A0);
+    Draw(opaque, RECT{0, 0, 800, 600}, RECT{0, 0, 800, 600}, 0x80FFFFFF);
+    const headless::Frame faded = EndFrame();
+    EXPECT_TRUE(Near(faded.At(0, 0), 0x102050, 2));
+    EXPECT_TRUE(Near(faded.At(50, 20), 0x425273, 2));   // halfway from 0x2040A0 to the texel 0x646446
+    opaque->Release();
+    blended->Release();
+}
+
+TEST_F(PlatformRenderDeviceTest, DrawingAQuadTakesNothingFromTheHeap)
+{
+    ReleaseDevice();
+    ASSERT_EQ(CreateDevice(D3DSWAPEFFECT_COPY), D3D_OK);
+    IDirect3DTexture9* picture = MakeTexture(128, 64, ImagePixel);
+    IDirect3DTexture9* video = MakeTexture(1024, 1024, ImagePixel, D3DFMT_X8R8G8B8);
+    // The first frame settles the device's state tables.
+    for (int frame = 0; frame < 2; ++frame) {
+        const long before = g_heapAllocations;
+        BeginFrame();
+        for (int i = 0; i < 50; ++i) {
+            Draw(video, RECT{0, 0, 800, 600}, RECT{0, 0, 800, 600}, kWhite);
+            Draw(picture, RECT{i, i, 100 + i, 40 + i}, RECT{0, 0, 100, 40}, 0xC0FFFFFF);
+            Draw(picture, RECT{300, 200, 500, 280}, RECT{0, 0, 100, 40}, kWhite, 0.3f);
+        }
+        ASSERT_EQ(m_device->EndScene(), D3D_OK);
+        if (frame == 1)
+            EXPECT_EQ(g_heapAllocations - before, 0);
+        ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    picture->Release();
+    video->Release();
 }
 
 TEST_F(PlatformRenderDeviceTest, ViewportClipsDrawingAndClearingButKeepsTheOrigin)

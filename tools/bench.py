@@ -2,8 +2,8 @@
 """Runs the benchmarks of bench/ from a release build and prints a table: figure, anchor, ratio, goal, met.
 
 Usage: bench.py BUILD_DIR [--command TEXT]   (DISPLAY must name a display; tools/bench.sh starts a virtual one)
-Every figure and its anchor are measured in this run, on this machine. The four goals come first, each beside
-its anchor; the other figures follow.
+Every figure and its anchor are measured in this run, on this machine. The goals come first, each beside its
+anchor; the other figures follow.
 """
 
 import json
@@ -17,6 +17,7 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 VIDEO = ROOT / "resources" / "video" / "117.ogv"
+PRAISE_VIDEO = ROOT / "resources" / "video" / "bravo_video.ogv"
 
 
 def run(args, env=None, check=True):
@@ -35,6 +36,22 @@ def first_frame_ms(args, env, runs=7):
         out = run(args, env)
         times.append((int(out.split()[-1]) - start) / 1e6)
     return statistics.median(times)
+
+
+def share_of_core(args, env, runs):
+    """Processor time as a share of one core (percent) over several fresh processes: the median and the range."""
+    shares = sorted(float(run(args, env).split()[0]) for _ in range(runs))
+    return statistics.median(shares), shares[0], shares[-1]
+
+
+def paired_shares(program, anchor, env, runs):
+    """The program and its anchor run in turn, so that both see the same load of a shared host."""
+    ours, theirs = [], []
+    for _ in range(runs):
+        ours.append(share_of_core(program, env, 1)[0])
+        theirs.append(share_of_core(anchor, env, 1)[0])
+    spread = lambda v: (statistics.median(v), min(v), max(v))
+    return spread(ours), spread(theirs)
 
 
 def google_benchmarks(build, pattern, repetitions=3, env=None):
@@ -77,7 +94,7 @@ def main():
         rows.append((name, f"{value:.3f} {unit}", f"{anchor:.3f} {unit}", f"{ratio:.2f}x", f"<= {limit}x",
                      "met" if ratio <= limit else "MISSED"))
 
-    goals = []   # the four figures the program is held to, printed first
+    goals = []   # the figures the program is held to, printed first
 
     audio = {"SDL_AUDIODRIVER": "dummy"}
     # Peak resident memory on this display: the exercise to task 1 against a bare SDL window and renderer.
@@ -114,30 +131,72 @@ def main():
     rows.append(("peak resident memory, start to task 1, opengl renderer forced", f"{gl_peak:.1f} MB",
                  f"{gl_anchor:.1f} MB (bare SDL window, opengl)", f"{gl_peak - gl_anchor:+.1f} MB", "", ""))
 
-    # Start-up to the first presented frame.
+    # Playback: processor time while the instruction video plays on the screen, against a bare SDL player on
+    # the same kind of window (full screen at the desktop's size, 800 x 600 logical, scaled linearly) that
+    # decodes the same file with libtheora, has SDL convert each frame into a streaming texture and draws it;
+    # beside it the same player writing prepared pictures, which decodes nothing. Both renderers are named,
+    # the software one presenting without OpenGL as the program does when it chooses it.
+    software = {"SDL_RENDER_DRIVER": "software", "SDL_FRAMEBUFFER_ACCELERATION": "0"}
+    for label, env, limit in (("software renderer", software, 1.5), ("opengl", gl, 1.3)):
+        env = dict(audio, **env)
+        (ours, low, high), (bare, bare_low, bare_high) = paired_shares(
+            [build / "dorvelin_probe", "play", "video", "10"],
+            [build / "dorvelin_sdl_anchor", "play-video", "10", VIDEO, "800", "600"], env, 3)
+        floor = share_of_core([build / "dorvelin_sdl_anchor", "play", "10", "25", "800", "600", "800", "600"], env, 3)
+        ratio = ours / bare
+        goals.append((f"CPU while the instruction video plays, {label}", f"{ours:.2f} % ({low:.2f}-{high:.2f})",
+                      f"{bare:.2f} % ({bare_low:.2f}-{bare_high:.2f}) bare SDL player decoding 117",
+                      f"{ratio:.2f}x", f"<= {limit}x", "met" if ratio <= limit else "MISSED"))
+        rows.append((f"  bare SDL player, prepared pictures (no decoding), {label}",
+                     f"{floor[0]:.2f} % ({floor[1]:.2f}-{floor[2]:.2f})", "", f"ours/it {ours / floor[0]:.2f}x",
+                     "", ""))
+    # The praise over the first task screen: a 320 x 240 animation at 12 frames a second drawn into
+    # 320 x 200 over the kept frame, and its voice; the bare player draws the same animation so, silent.
+    for label, env in (("software renderer", software), ("opengl", gl)):
+        env = dict(audio, **env)
+        (ours, low, high), (bare, bare_low, bare_high) = paired_shares(
+            [build / "dorvelin_probe", "play", "praise", "2.5"],
+            [build / "dorvelin_sdl_anchor", "play-video", "2.5", PRAISE_VIDEO, "320", "200"], env, 5)
+        rows.append((f"CPU while a praise plays (its voice too), {label}", f"{ours:.2f} % ({low:.2f}-{high:.2f})",
+                     f"{bare:.2f} % ({bare_low:.2f}-{bare_high:.2f}) bare SDL player, 320x200, silent",
+                     f"{ours / bare:.2f}x", "", ""))
+
+    # Start-up to the first presented frame, against a bare SDL program showing its first frame on the same
+    # kind of window: full screen at the desktop's size, 800 x 600 logical.
     hook = {"DORVELIN_EXIT_AFTER_FIRST_FRAME": "1"}
+    desktop = [build / "dorvelin_sdl_anchor", "desktop-first-frame"]
     for label, driver in (("software renderer", "software"), ("accelerated (opengl)", "opengl")):
         env = {"SDL_RENDER_DRIVER": driver}
         program = first_frame_ms([build / "dorvelin"], dict(env, **hook))
-        anchor = first_frame_ms([build / "dorvelin_sdl_anchor", "first-frame"], env)
-        ratio_row(f"start-up to first frame, {label}", program, anchor, 3, "ms")
+        anchor = first_frame_ms(desktop, env)
+        ratio_row(f"start-up to first frame, {label}, against a bare full-screen window", program, anchor, 1.5,
+                  "ms")
     # Left to choose, the program first asks aside which OpenGL renderer the display gives.
     program = first_frame_ms([build / "dorvelin"], hook)
-    anchor = first_frame_ms([build / "dorvelin_sdl_anchor", "first-frame"], same)
-    ratio_row(f"start-up to first frame, renderer chosen by the program ({renderer})", program, anchor, 3, "ms")
+    anchor = first_frame_ms(desktop, same)
+    ratio = program / anchor
+    goals.append((f"start-up to first frame, renderer chosen by the program ({renderer})", f"{program:.1f} ms",
+                  f"{anchor:.1f} ms (bare SDL, full-screen desktop window)", f"{ratio:.2f}x", "<= 1.5x",
+                  "met" if ratio <= 1.5 else "MISSED"))
 
     # Frame cost of the whole task screen.
     # The accelerated figures are OpenGL's, whichever renderer the program would choose on this display.
     frames = google_benchmarks(build, "TaskScreenFrame", env={"SDL_RENDER_DRIVER": "opengl"})
-    for arg, label in (("0", "software device"), ("1", "accelerated (opengl)")):
+    for arg, label, limit in (("0", "software device", 1.5), ("1", "accelerated (opengl)", 1.2)):
         program = frames.get(f"BM_TaskScreenFrame/accelerated:{arg}/real_time", {})
         anchor = frames.get(f"BM_TaskScreenFrameAnchor/accelerated:{arg}/real_time", {})
         if "error_occurred" in program or "error_occurred" in anchor or not program or not anchor:
-            rows.append((f"frame, {label}", "not measured", "", "", "<= 1.5x", program.get("error_message", "")))
+            rows.append((f"frame, {label}", "not measured", "", "", f"<= {limit}x",
+                         program.get("error_message", "")))
             continue
-        quads = int(program["quads"])
-        ratio_row(f"task screen frame, {label}, {quads} quads", program["real_time"] / 1e3,
-                  anchor["real_time"] / 1e3, 1.5, "ms")
+        # Each side counts the draws it made in its last frame.
+        quads, anchor_quads = int(program["quads"]), int(anchor["quads"])
+        value, base = program["real_time"] / 1e3, anchor["real_time"] / 1e3
+        ratio = value / base
+        row = (f"task screen frame, {label}, {quads} quads", f"{value:.3f} ms",
+               f"{base:.3f} ms ({anchor_quads} quads)", f"{ratio:.2f}x", f"<= {limit}x",
+               "met" if ratio <= limit and quads == anchor_quads else "MISSED")
+        (goals if arg == "1" else rows).append(row)
 
     # Video, like for like: decoding every frame of 117 and converting it to BGRA pixels (ours also uploads
     # them into the frame texture), processor time per frame on one thread, against ffmpeg doing the same.

@@ -1,6 +1,10 @@
 // Process-level figures of the exercise itself, each in a fresh process:
 //   dorvelin_probe idle start|task SECONDS  processor time over SECONDS on the still start screen or first
 //                                          task screen, shown on the screen, as a share of one core (percent)
+//   dorvelin_probe play video|praise SECONDS
+//                                          processor time over SECONDS while the instruction video plays on the
+//                                          screen, or while a praise animation plays over the first task screen
+//                                          (SECONDS at most 2.5: it lasts 3 s), as a share of one core (percent)
 //   dorvelin_probe road                     peak resident memory (MB) over a child's road on the screen (the
 //                                          display and renderer the program uses): start screen, the instruction
 //                                          skipped, the first task with its note, example and a menu
@@ -149,6 +153,38 @@ int Idle(bool task, double seconds)
     return 0;
 }
 
+// Processor time while something moves: the instruction after the name is given, or the praise over the
+// first task screen.
+int Play(bool praise, double seconds)
+{
+    double share = 0;
+    {
+        ExerciseDriver driver(false, ResultsFolder());
+        driver.Type("Мила");
+        driver.Press(VK_RETURN);
+        if (praise) {
+            driver.Press(VK_ESCAPE);
+            if (!driver.app->currentTaskScreen)
+                throw std::runtime_error("no task screen came up");
+        }
+        if (praise)
+            driver.app->ShowPraise();
+        // The first frames (textures made, the first picture decoded) are let pass before counting.
+        driver.Wait(praise ? 300 : 1000);
+        if (praise)
+            seconds = std::min(seconds, 2.5);
+        const double start = Now(), used = ProcessorSeconds();
+        const SDL_TimerID timer = SDL_AddTimer(static_cast<Uint32>(seconds * 1000), WakeUp, nullptr);
+        while (Now() - start < seconds && RunMessageLoopPass(driver.window, -1)) {
+        }
+        share = 100.0 * (ProcessorSeconds() - used) / (Now() - start);
+        SDL_RemoveTimer(timer);
+    }
+    std::filesystem::remove_all(ResultsFolder());
+    std::printf("%.4f\n", share);
+    return 0;
+}
+
 int Road()
 {
     std::string renderer;
@@ -183,12 +219,15 @@ int main(int argc, char** argv)
         if (argc == 4 && std::strcmp(argv[1], "idle") == 0 &&
             (std::strcmp(argv[2], "start") == 0 || std::strcmp(argv[2], "task") == 0))
             return Idle(std::strcmp(argv[2], "task") == 0, std::atof(argv[3]));
+        if (argc == 4 && std::strcmp(argv[1], "play") == 0 &&
+            (std::strcmp(argv[2], "video") == 0 || std::strcmp(argv[2], "praise") == 0))
+            return Play(std::strcmp(argv[2], "praise") == 0, std::atof(argv[3]));
         if (argc == 2 && std::strcmp(argv[1], "road") == 0)
             return Road();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: %s idle start|task SECONDS | road\n", argv[0]);
+    std::fprintf(stderr, "usage: %s idle start|task SECONDS | play video|praise SECONDS | road\n", argv[0]);
     return 2;
 }

@@ -9,11 +9,11 @@
 #include "platform/window/WindowSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,13 +42,88 @@ SDL_Color ToSdlColour(D3DCOLOR c)
                      static_cast<Uint8>(c >> 24)};
 }
 
+// Whether the four `corners` are an upright rectangle on whole pixels that takes in all of `area`, at the
+// renderer's scale of one: drawn, it covers every pixel of `area`.
+bool CoversWhole(const SDL_Vertex* corners, const SDL_Rect& area)
+{
+    float minX = corners[0].position.x, maxX = minX, minY = corners[0].position.y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[i].position.x);
+        maxX = std::max(maxX, corners[i].position.x);
+        minY = std::min(minY, corners[i].position.y);
+        maxY = std::max(maxY, corners[i].position.y);
+    }
+    int seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint p = corners[i].position;
+        if ((p.x != minX && p.x != maxX) || (p.y != minY && p.y != maxY))
+            return false;
+        seen |= 1 << ((p.x == maxX ? 1 : 0) + (p.y == maxY ? 2 : 0));
+    }
+    return seen == 0xF && minX == std::floor(minX) && minY == std::floor(minY) && maxX == std::floor(maxX)
+        && maxY == std::floor(maxY) && minX <= static_cast<float>(area.x) && minY <= static_cast<float>(area.y)
+        && maxX >= static_cast<float>(area.x + area.w) && maxY >= static_cast<float>(area.y + area.h);
+}
+
+// Cuts an upright rectangle of one colour, on whole pixels as the software renderer places it, to `reach`;
+// left as it is where that would change how it is drawn (into a single pixel, off the target's origin).
+void CutSingleTexelTo(SDL_Vertex* corners, const SDL_Rect& reach)
+{
+    float minX = corners[0].position.x, maxX = minX, minY = corners[0].position.y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, corners[i].position.x);
+        maxX = std::max(maxX, corners[i].position.x);
+        minY = std::min(minY, corners[i].position.y);
+        maxY = std::max(maxY, corners[i].position.y);
+        if (std::memcmp(&corners[i].color, &corners[0].color, sizeof(SDL_Color)) != 0)
+            return;
+    }
+    int seen = 0;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint p = corners[i].position;
+        if ((p.x != minX && p.x != maxX) || (p.y != minY && p.y != maxY))
+            return;
+        seen |= 1 << ((p.x == maxX ? 1 : 0) + (p.y == maxY ? 2 : 0));
+    }
+    if (seen != 0xF || minX < 0 || minY < 0)
+        return;
+    // The rectangle's pixels: its corner and size, each cut to whole pixels.
+    const SDL_Rect covered{static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX - minX),
+                           static_cast<int>(maxY - minY)};
+    SDL_Rect kept;
+    if (!SDL_IntersectRect(&covered, &reach, &kept) || SDL_RectEquals(&kept, &covered)
+        || (kept.w == 1 && kept.h == 1))
+        return;
+    for (int i = 0; i < 4; ++i) {
+        SDL_FPoint& p = corners[i].position;
+        p = SDL_FPoint{static_cast<float>(p.x == minX ? kept.x : kept.x + kept.w),
+                       static_cast<float>(p.y == minY ? kept.y : kept.y + kept.h)};
+    }
+}
+
+// The indices of a fan of up to kInlineFanVertices vertices: (0, 1, 2), (0, 2, 3), ...
+const std::array<int, (kInlineFanVertices - 2) * 3>& FanIndices()
+{
+    static const auto indices = [] {
+        std::array<int, (kInlineFanVertices - 2) * 3> made{};
+        for (int i = 0; i < static_cast<int>(kInlineFanVertices) - 2; ++i) {
+            made[static_cast<std::size_t>(i) * 3] = 0;
+            made[static_cast<std::size_t>(i) * 3 + 1] = i + 1;
+            made[static_cast<std::size_t>(i) * 3 + 2] = i + 2;
+        }
+        return made;
+    }();
+    return indices;
+}
+
 float Distance(const QuadVertex& a, const QuadVertex& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 // Whether a quad copies its texels pixel for pixel, upright and unmirrored: a renderer copies such a quad as a
 // block, and a clipped block keeps every pixel it had.
-bool CopiesTexelForPixel(const std::vector<QuadVertex>& quad, UINT textureWidth, UINT textureHeight)
+bool CopiesTexelForPixel(const QuadVertex (&quad)[4], std::size_t vertexCount, UINT textureWidth,
+                         UINT textureHeight)
 {
-    if (quad.size() != 4)
+    if (vertexCount != 4)
         return false;
     const bool upright = quad[0].y == quad[1].y && quad[1].x == quad[2].x && quad[2].y == quad[3].y
         && quad[3].x == quad[0].x && quad[1].x > quad[0].x && quad[2].y > quad[1].y && quad[1].u > quad[0].u
@@ -135,9 +210,13 @@ bool SdlRenderDevice::KeepFrame()
     // it differently; the others clip each pixel as drawn.
     m_clipsExactly = !(info.flags & SDL_RENDERER_SOFTWARE) && std::strcmp(info.name, "software") != 0;
     m_outputKeepsPixels = std::strcmp(info.name, "software") == 0;
-    m_frame = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
-    m_scratch = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
-    if (!m_frame || !m_scratch || SDL_SetRenderTarget(m_renderer, m_frame) != 0) {
+    // The software renderer's frames have no alpha, as its window has none: an opaque picture without alpha
+    // is then copied into them as it is, and they go to the window as they are.
+    m_frameFormat = m_outputKeepsPixels ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888;
+    m_frame = SDL_CreateTexture(m_renderer, m_frameFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+    if (!m_clipsExactly)
+        m_scratch = SDL_CreateTexture(m_renderer, m_frameFormat, SDL_TEXTUREACCESS_TARGET, m_width, m_height);
+    if (!m_frame || (!m_scratch && !m_clipsExactly) || SetTarget(m_frame) != 0) {
         if (m_frame)
             SDL_DestroyTexture(m_frame);
         if (m_scratch)
@@ -145,10 +224,19 @@ bool SdlRenderDevice::KeepFrame()
         m_frame = m_scratch = nullptr;
         return false;
     }
+    // A whole frame may go straight to the output where it comes out there as it would in the kept frame:
+    // on any output that keeps nothing, and on a window surface of the kept frame's own format.
+    m_drawsFramesToOutput = !m_outputKeepsPixels;
+    if (SDL_Window* window = SDL_RenderGetWindow(m_renderer); window && m_outputKeepsPixels) {
+        const SDL_Surface* surface = SDL_GetWindowSurface(window);
+        m_drawsFramesToOutput = surface && surface->format->format == m_frameFormat;
+    }
     // Copied as they are: the frame is opaque, and its alpha must not blend it with what lies behind.
     SDL_SetTextureBlendMode(m_frame, SDL_BLENDMODE_NONE);
-    SDL_SetTextureBlendMode(m_scratch, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(m_scratch, SDL_ScaleModeNearest);
+    if (m_scratch) {
+        SDL_SetTextureBlendMode(m_scratch, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(m_scratch, SDL_ScaleModeNearest);
+    }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     // Whatever was drawn before the first frame counts as black, as on a fresh output.
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -185,15 +273,22 @@ void SdlRenderDevice::Teardown()
     m_atlas.reset();
     if (m_frame) {
         SDL_DestroyTexture(m_frame);
-        SDL_DestroyTexture(m_scratch);
+        if (m_scratch)
+            SDL_DestroyTexture(m_scratch);
         m_frame = m_scratch = nullptr;
     }
     if (m_scaled) {
         SDL_DestroyTexture(m_scaled);
         m_scaled = nullptr;
     }
+    m_pendingClear.reset();
     m_outputHoldsFrame = false;
     m_scissorOn = false;
+    m_scissorWanted = false;
+    m_drawingToScratch = false;
+    m_drawingToOutput = false;
+    m_frameBegun = false;
+    m_frameStale = false;
     if (m_renderer) {
         CurrentBackend().DestroyRenderer(m_renderer);
         m_renderer = nullptr;
@@ -290,7 +385,7 @@ void SdlRenderDevice::ClipScratchDraws(bool toScissor)
     if (!SDL_IntersectRect(&viewport, &m_scissor, &clip))
         clip = SDL_Rect{0, 0, 0, 0};
     // The scratch frame is a target of its own size: its pixels are the back buffer's.
-    SDL_RenderSetClipRect(m_renderer, &clip);
+    m_wantedClip = clip;
     m_scratchClippedToScissor = true;
 }
 
@@ -300,7 +395,7 @@ void SdlRenderDevice::ApplyClip()
     // The viewport only clips: pre-transformed vertices are screen positions, so the origin stays.
     const bool scissored = m_scissorOn && m_clipsExactly;
     if (ViewportIsWhole() && !scissored) {
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+        m_wantedClip.reset();
     } else if (m_viewport.Width > 0 && m_viewport.Height > 0) {
         SDL_Rect clip{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
                       static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
@@ -310,9 +405,43 @@ void SdlRenderDevice::ApplyClip()
             inside = SDL_Rect{0, 0, 0, 0};
         if (scissored)
             clip = inside;
-        const SDL_Rect out = OutputRect(clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
-        InOutputPixels([&] { SDL_RenderSetClipRect(m_renderer, &out); });
+        m_wantedClip = OutputRect(clip.x, clip.y, clip.x + clip.w, clip.y + clip.h);
     }
+}
+
+int SdlRenderDevice::SetTarget(SDL_Texture* target)
+{
+    // A change of target drops the clip rectangle.
+    m_clipKnown = false;
+    return SDL_SetRenderTarget(m_renderer, target);
+}
+
+void SdlRenderDevice::SetClipNow(const std::optional<SDL_Rect>& clip)
+{
+    if (clip)
+        InOutputPixels([&] { SDL_RenderSetClipRect(m_renderer, &*clip); });
+    else
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+    m_appliedClip = clip;
+    m_clipKnown = true;
+}
+
+void SdlRenderDevice::SyncClipFor(const SDL_Rect* reach)
+{
+    const auto same = [](const std::optional<SDL_Rect>& a, const std::optional<SDL_Rect>& b) {
+        return a.has_value() == b.has_value() && (!a || SDL_RectEquals(&*a, &*b));
+    };
+    const auto inside = [](const SDL_Rect& r, const std::optional<SDL_Rect>& clip) {
+        SDL_Rect cut;
+        return !clip || (SDL_IntersectRect(&r, &*clip, &cut) && SDL_RectEquals(&cut, &r));
+    };
+    if (m_clipKnown && same(m_appliedClip, m_wantedClip))
+        return;
+    // A draw that lies inside both clips is cut by neither: the clip of now stays, and the draws around it
+    // stay in one batch.
+    if (m_clipKnown && reach && inside(*reach, m_appliedClip) && inside(*reach, m_wantedClip))
+        return;
+    SetClipNow(m_wantedClip);
 }
 
 SDL_Rect SdlRenderDevice::OutputRect(long left, long top, long right, long bottom) const
@@ -327,15 +456,6 @@ SDL_Rect SdlRenderDevice::OutputRect(long left, long top, long right, long botto
     return SDL_Rect{x, y, up(right, scaleX) - x, up(bottom, scaleY) - y};
 }
 
-void SdlRenderDevice::InOutputPixels(const std::function<void()>& call)
-{
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
-    SDL_RenderSetScale(m_renderer, 1, 1);
-    call();
-    SDL_RenderSetScale(m_renderer, scaleX, scaleY);
-}
-
 bool SdlRenderDevice::ViewportIsWhole() const
 {
     return m_viewport.X == 0 && m_viewport.Y == 0 && m_viewport.Width == static_cast<DWORD>(m_width)
@@ -348,38 +468,102 @@ HRESULT SdlRenderDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DC
         return D3D_OK;
     if (!m_renderer)
         return D3DERR_INVALIDCALL;
+    BeginFrame();
+    FlushClear();
     const SDL_Color c = ToSdlColour(colour);
-    SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
                       static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
     if (m_scissorOn && !SDL_IntersectRect(&viewport, &m_scissor, &viewport))
         viewport = SDL_Rect{0, 0, 0, 0};
-    // Filled in output pixels, edge by edge as the clip is, so that neighbouring clears leave no seam.
-    const auto fill = [this](const SDL_Rect& r) {
-        const SDL_Rect out = OutputRect(r.x, r.y, r.x + r.w, r.y + r.h);
-        InOutputPixels([&] { SDL_RenderFillRect(m_renderer, &out); });
-    };
     if (count == 0 || !rects) {
         NoteDrawn(viewport);
         // A whole-target clear also blanks the letter-box bars outside the logical frame.
-        if (ViewportIsWhole() && !m_scissorOn)
-            SDL_RenderClear(m_renderer);
-        else if (!SDL_RectEmpty(&viewport))
-            fill(viewport);
-    } else {
-        for (DWORD i = 0; i < count; ++i) {
-            const SDL_Rect r{rects[i].left, rects[i].top, rects[i].right - rects[i].left,
-                             rects[i].bottom - rects[i].top};
-            SDL_Rect inside;
-            if (SDL_IntersectRect(&r, &viewport, &inside)) {
-                NoteDrawn(inside);
-                fill(inside);
-            }
+        const bool wholeTarget = ViewportIsWhole() && !m_scissorOn;
+        if (!wholeTarget && SDL_RectEmpty(&viewport))
+            return D3D_OK;
+        m_pendingClear = PendingClear{c, viewport, wholeTarget};
+        // Into the kept frame, the clear waits for the next draw: an opaque picture covering it makes it
+        // needless. The output itself has letter-box bars no picture covers.
+        if (!m_frame)
+            FlushClear();
+        return D3D_OK;
+    }
+    SyncClipFor(nullptr);
+    SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    for (DWORD i = 0; i < count; ++i) {
+        const SDL_Rect r{rects[i].left, rects[i].top, rects[i].right - rects[i].left,
+                         rects[i].bottom - rects[i].top};
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&r, &viewport, &inside)) {
+            NoteDrawn(inside);
+            FillInOutputPixels(inside);
         }
     }
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     return D3D_OK;
+}
+
+void SdlRenderDevice::FillInOutputPixels(const SDL_Rect& r)
+{
+    // Filled in output pixels, edge by edge as the clip is, so that neighbouring clears leave no seam.
+    const SDL_Rect out = OutputRect(r.x, r.y, r.x + r.w, r.y + r.h);
+    InOutputPixels([&] { SDL_RenderFillRect(m_renderer, &out); });
+}
+
+void SdlRenderDevice::FlushClear()
+{
+    if (!m_pendingClear)
+        return;
+    const PendingClear clear = *m_pendingClear;
+    m_pendingClear.reset();
+    if (!m_renderer)
+        return;
+    SDL_SetRenderDrawColor(m_renderer, clear.colour.r, clear.colour.g, clear.colour.b, clear.colour.a);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    if (clear.wholeTarget) {
+        SDL_RenderClear(m_renderer);
+    } else {
+        // The area lay inside the clip of its time; the viewport may have changed since, so it is filled
+        // unclipped and the clip of now set again.
+        const bool scissored = m_scratchClippedToScissor;
+        SetClipNow(std::nullopt);
+        FillInOutputPixels(clear.area);
+        ApplyClip();
+        if (scissored)
+            ClipScratchDraws(true);
+    }
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderDevice::BeginFrame()
+{
+    if (m_frameBegun || !m_frame || !m_drawsFramesToOutput || !m_renderer)
+        return;
+    m_frameBegun = true;
+    const SDL_Rect whole{0, 0, m_width, m_height};
+    if (m_scissorWanted && !SDL_RectEquals(&m_scissor, &whole)) {
+        // A part drawn into the kept frame; a stale one was drawn whole (the scissor was left off).
+        m_frameStale = false;
+        return;
+    }
+    // A whole frame at the output's own size goes to the output itself: copying it there from the kept
+    // frame would draw every pixel twice. The kept frame falls behind until the next partial frame.
+    SetTarget(nullptr);
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    SDL_Rect shown{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &shown);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
+    m_drawingToOutput = scaleX == 1 && scaleY == 1 && shown.x == 0 && shown.y == 0 && outputWidth == m_width
+        && outputHeight == m_height;
+    if (m_drawingToOutput)
+        m_frameStale = true;
+    else
+        SetTarget(m_frame);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    ApplyClip();
 }
 
 HRESULT SdlRenderDevice::BeginScene()
@@ -402,18 +586,32 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
 {
     if (m_lost || !m_renderer)
         return D3DERR_DEVICELOST;
+    FlushClear();
     m_lastDrawn = m_drawn;
     m_drawn = SDL_Rect{0, 0, 0, 0};
     m_lastFrameSwitches = m_switches;
     m_switches = 0;
     m_drawnTexture = this;
+    const bool begun = m_frameBegun;
+    m_frameBegun = false;
     if (!m_frame) {
         CurrentBackend().Present(m_renderer);
         return D3D_OK;
     }
+    if (m_drawingToOutput) {
+        m_drawingToOutput = false;
+        CurrentBackend().Present(m_renderer);
+        SetTarget(m_frame);
+        SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+        ApplyClip();
+        return D3D_OK;
+    }
+    // Nothing drawn, and the kept frame lacks what the screen shows: the screen keeps showing it.
+    if (m_frameStale && !begun)
+        return D3D_OK;
     if (m_outputKeepsPixels && SendChangedPart()) {
         CurrentBackend().Present(m_renderer);
-        SDL_SetRenderTarget(m_renderer, m_frame);
+        SetTarget(m_frame);
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
         ApplyClip();
         return D3D_OK;
@@ -421,16 +619,25 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
     m_outputHoldsFrame = false;
     // The output's own content is undefined after a present, so the whole kept frame goes to it each time;
     // what saves the work is that only the changed part of the frame was drawn again.
-    SDL_SetRenderTarget(m_renderer, nullptr);
+    SetTarget(nullptr);
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
     const bool scaled = std::fabs(scaleX - 1) > 0.01f || std::fabs(scaleY - 1) > 0.01f;
     SDL_SetTextureScaleMode(m_frame, scaled ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
+    // Only letter-box bars need clearing: the opaque frame covers the rest.
+    SDL_Rect shown{0, 0, 0, 0};
+    SDL_RenderGetViewport(m_renderer, &shown);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
+    const bool bars = shown.x != 0 || shown.y != 0 || std::lround(static_cast<float>(m_width) * scaleX) < outputWidth
+        || std::lround(static_cast<float>(m_height) * scaleY) < outputHeight;
+    if (bars) {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+    }
     SDL_RenderCopy(m_renderer, m_frame, nullptr, nullptr);
     CurrentBackend().Present(m_renderer);
-    SDL_SetRenderTarget(m_renderer, m_frame);
+    SetTarget(m_frame);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     ApplyClip();
     return D3D_OK;
@@ -439,7 +646,7 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
 bool SdlRenderDevice::SendChangedPart()
 {
     // The output's own scale: a texture target has none.
-    SDL_SetRenderTarget(m_renderer, nullptr);
+    SetTarget(nullptr);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
     float scaleX = 1, scaleY = 1;
@@ -464,7 +671,7 @@ bool SdlRenderDevice::SendChangedPart()
     if (!oneToOne && (!m_scaled || m_scaledWidth != width || m_scaledHeight != height)) {
         if (m_scaled)
             SDL_DestroyTexture(m_scaled);
-        m_scaled = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        m_scaled = SDL_CreateTexture(m_renderer, m_frameFormat, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!m_scaled)
             return false;
         SDL_SetTextureBlendMode(m_scaled, SDL_BLENDMODE_NONE);
@@ -497,8 +704,8 @@ bool SdlRenderDevice::SendChangedPart()
     const auto scaled = [&](const SDL_Rect& r) { return SDL_Rect{r.x / g * G, r.y / g * G, r.w / g * G, r.h / g * G}; };
     SDL_Texture* source = m_frame;
     if (!oneToOne) {
-        SDL_SetRenderTarget(m_renderer, m_scaled);
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+        SetTarget(m_scaled);
+        SetClipNow(std::nullopt);
         SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeLinear);
         const SDL_Rect to = scaled(stretched);
         SDL_RenderCopy(m_renderer, m_frame, &stretched, &to);
@@ -506,7 +713,7 @@ bool SdlRenderDevice::SendChangedPart()
     } else {
         SDL_SetTextureScaleMode(m_frame, SDL_ScaleModeNearest);
     }
-    SDL_SetRenderTarget(m_renderer, nullptr);
+    SetTarget(nullptr);
     if (whole) {
         // The bars beside a letter-boxed frame too.
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
@@ -543,17 +750,31 @@ HRESULT SdlRenderDevice::SetScissorRect(const RECT* rect)
 
 void SdlRenderDevice::SetScissorTest(bool on)
 {
+    if (!on)
+        m_scissorWanted = false;
     if (on == m_scissorOn || !m_renderer || !m_frame)
         return;
-    m_scissorOn = on;
     if (on) {
-        SDL_SetRenderTarget(m_renderer, m_scratch);
-    } else {
-        SDL_SetRenderTarget(m_renderer, m_frame);
-        SDL_RenderSetClipRect(m_renderer, nullptr);
+        m_scissorWanted = true;
+        // A kept frame that fell behind is drawn whole in the next frame, so the scissor stays off.
+        if (m_frameStale && !m_frameBegun)
+            return;
+    }
+    FlushClear();
+    m_scissorOn = on;
+    // A renderer that clips exactly draws straight into the kept frame, clipped to the scissor; so does any
+    // renderer when the scissor takes in the whole frame, as nothing is clipped then.
+    const SDL_Rect whole{0, 0, m_width, m_height};
+    const bool scratch = on && !m_clipsExactly && !SDL_RectEquals(&m_scissor, &whole);
+    if (scratch) {
+        SetTarget(m_scratch);
+    } else if (m_drawingToScratch) {
+        SetTarget(m_frame);
+        SetClipNow(std::nullopt);
         if (!SDL_RectEmpty(&m_scissor))
             SDL_RenderCopy(m_renderer, m_scratch, &m_scissor, &m_scissor);
     }
+    m_drawingToScratch = scratch;
     // A change of target drops the clip rectangle.
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     ApplyClip();
@@ -637,24 +858,49 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         return D3DERR_INVALIDCALL;
     if (m_viewport.Width == 0 || m_viewport.Height == 0)
         return D3D_OK;
+    BeginFrame();
 
-    std::vector<QuadVertex> quad(vertexCount);
-    for (std::size_t i = 0; i < vertexCount; ++i)
-        std::memcpy(&quad[i], bytes.data() + first + i * m_streamStride, kQuadVertexSize);
-    std::vector<SDL_Vertex> vertices(vertexCount);
-    for (std::size_t i = 0; i < vertexCount; ++i) {
-        // The program shifts by -0.5 to hit texel centres the Direct3D way; SDL maps pixel edges.
-        vertices[i].position = SDL_FPoint{quad[i].x + 0.5f, quad[i].y + 0.5f};
-        vertices[i].color = ToSdlColour(quad[i].colour);
-        vertices[i].tex_coord = m_texture ? m_texture->MapCoordinate(quad[i].u, quad[i].v)
-                                          : SDL_FPoint{quad[i].u, quad[i].v};
+    // Read in place from the buffer; the only copy is the one SDL is given.
+    const std::uint8_t* const base = bytes.data() + first;
+    const auto corner = [&](std::size_t i) {
+        QuadVertex q;
+        std::memcpy(&q, base + i * m_streamStride, kQuadVertexSize);
+        return q;
+    };
+    QuadVertex quad[4];
+    const std::size_t corners = std::min<std::size_t>(vertexCount, 4);
+    for (std::size_t i = 0; i < corners; ++i)
+        quad[i] = corner(i);
+    // A fan of a few triangles (a quad is two) is drawn from fixed storage; longer fans from storage kept
+    // between draws, so that drawing allocates only the first time a fan that long comes.
+    SDL_Vertex inlineVertices[kInlineFanVertices];
+    SDL_Vertex* vertices = inlineVertices;
+    const int* indices = FanIndices().data();
+    if (vertexCount > kInlineFanVertices) {
+        if (m_longFanVertices.size() < vertexCount)
+            m_longFanVertices.resize(vertexCount);
+        vertices = m_longFanVertices.data();
+        if (m_longFanIndices.size() < primitiveCount * 3u) {
+            m_longFanIndices.clear();
+            for (int i = 1; i <= static_cast<int>(primitiveCount); ++i)
+                m_longFanIndices.insert(m_longFanIndices.end(), {0, i, i + 1});
+        }
+        indices = m_longFanIndices.data();
     }
-    std::vector<int> indices;
-    indices.reserve(static_cast<std::size_t>(primitiveCount) * 3);
-    for (int i = 1; i <= static_cast<int>(primitiveCount); ++i)
-        indices.insert(indices.end(), {0, i, i + 1});
+    bool opaque = true;
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        const QuadVertex q = i < corners ? quad[i] : corner(i);
+        // The program shifts by -0.5 to hit texel centres the Direct3D way; SDL maps pixel edges.
+        vertices[i].position = SDL_FPoint{q.x + 0.5f, q.y + 0.5f};
+        vertices[i].color = ToSdlColour(q.colour);
+        vertices[i].tex_coord = m_texture ? m_texture->MapCoordinate(q.u, q.v) : SDL_FPoint{q.u, q.v};
+        opaque = opaque && vertices[i].color.a == 255;
+    }
+    const int indexCount = static_cast<int>(primitiveCount) * 3;
 
     SDL_Texture* texture = m_texture ? m_texture->Native() : nullptr;
+    // Drawn without blending: every pixel it covers takes the picture's.
+    bool opaqueDraw = false;
     if (texture) {
         const float sourceWidth = std::fabs(quad[1].u - quad[0].u) * static_cast<float>(m_texture->Width())
             + std::fabs(quad[1].v - quad[0].v) * static_cast<float>(m_texture->Height());
@@ -669,11 +915,20 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
             SDL_RenderFlush(m_renderer);
             SDL_SetTextureScaleMode(texture, mode);
         }
+        // An opaque picture drawn at full strength hides what lies under it: blending it would only cost.
+        // Queued draws keep the blend mode they were queued with.
+        opaqueDraw = opaque && !m_texture->HasAlpha();
+        const SDL_BlendMode blend = opaqueDraw ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        SDL_BlendMode currentBlend = SDL_BLENDMODE_BLEND;
+        SDL_GetTextureBlendMode(texture, &currentBlend);
+        if (currentBlend != blend)
+            SDL_SetTextureBlendMode(texture, blend);
     } else {
         SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     }
     float minX = vertices[0].position.x, maxX = minX, minY = vertices[0].position.y, maxY = minY;
-    for (const SDL_Vertex& v : vertices) {
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+        const SDL_Vertex& v = vertices[i];
         minX = std::min(minX, v.position.x);
         maxX = std::max(maxX, v.position.x);
         minY = std::min(minY, v.position.y);
@@ -690,19 +945,44 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
     if (m_scissorOn
         && (!SDL_IntersectRect(&viewport, &m_scissor, &reach) || !SDL_HasIntersection(&bounds, &reach)))
         return D3D_OK;
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+    if (m_pendingClear) {
+        SDL_Rect inView;
+        // Covered only where the draw is not clipped short of the clear, by a viewport set since.
+        if (opaqueDraw && vertexCount == 4 && scaleX == 1 && scaleY == 1
+            && CoversWhole(vertices, m_pendingClear->area)
+            && SDL_IntersectRect(&m_pendingClear->area, &viewport, &inView)
+            && SDL_RectEquals(&inView, &m_pendingClear->area))
+            m_pendingClear.reset();
+        else
+            FlushClear();
+    }
     NoteDrawn(bounds);
     if (texture != m_drawnTexture) {
         ++m_switches;
         m_drawnTexture = texture;
     }
-    if (m_scissorOn && !m_clipsExactly && m_frame)
-        ClipScratchDraws(!texture || CopiesTexelForPixel(quad, m_texture->Width(), m_texture->Height()));
+    if (m_drawingToScratch) {
+        const bool exact = !texture || CopiesTexelForPixel(quad, vertexCount, m_texture->Width(), m_texture->Height());
+        // A single texel stretched over a rectangle (a fill of one colour) is cut to the scissor here, its
+        // texture coordinates kept: every pixel left samples the same texel as before. Left to the clip,
+        // the stretch would sample a part of the texel, or none of it.
+        SDL_Rect cut;
+        if (!exact && m_texture->Width() == 1 && m_texture->Height() == 1 && vertexCount == 4
+            && SDL_IntersectRect(&viewport, &m_scissor, &cut))
+            CutSingleTexelTo(vertices, cut);
+        ClipScratchDraws(exact);
+    }
+    {
+        // The draw's reach in output pixels, a pixel wider for rounding.
+        const SDL_Rect out = OutputRect(bounds.x - 1, bounds.y - 1, bounds.x + bounds.w + 1, bounds.y + bounds.h + 1);
+        SyncClipFor(&out);
+    }
     const auto draw = [&] {
-        return SDL_RenderGeometry(m_renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
-                                  indices.data(), static_cast<int>(indices.size()));
+        return SDL_RenderGeometry(m_renderer, texture, vertices, static_cast<int>(vertexCount), indices,
+                                  indexCount);
     };
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
     int result = 0;
     if (scaleX == 1 && scaleY == 1) {
         result = draw();
@@ -710,8 +990,9 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         // Scaled corners fall between output pixels, where the rasteriser may leave a pixel of a shared edge
         // to neither neighbour (a seam through a word, a ragged bottom). On whole output pixels each quad
         // covers exactly the pixels whose centres it holds, and touching quads share their edge as unscaled.
-        for (SDL_Vertex& v : vertices)
-            v.position = SDL_FPoint{std::round(v.position.x * scaleX), std::round(v.position.y * scaleY)};
+        for (std::size_t i = 0; i < vertexCount; ++i)
+            vertices[i].position = SDL_FPoint{std::round(vertices[i].position.x * scaleX),
+                                              std::round(vertices[i].position.y * scaleY)};
         InOutputPixels([&] { result = draw(); });
     }
     if (result != 0)

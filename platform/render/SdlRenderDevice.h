@@ -8,13 +8,17 @@
 
 #include <SDL.h>
 
-#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace platform {
+
+// Fans up to this many vertices are drawn without touching the heap.
+inline constexpr std::size_t kInlineFanVertices = 16;
 
 class MemoryVertexBuffer;
 class SdlTexture;
@@ -70,7 +74,29 @@ private:
     // draws any part of it to.
     SDL_Rect OutputRect(long left, long top, long right, long bottom) const;
     // Runs `call` with the renderer's scale at one, so that rectangles given to it are output pixels.
-    void InOutputPixels(const std::function<void()>& call);
+    template <class Call>
+    void InOutputPixels(const Call& call)
+    {
+        float scaleX = 1, scaleY = 1;
+        SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
+        SDL_RenderSetScale(m_renderer, 1, 1);
+        call();
+        SDL_RenderSetScale(m_renderer, scaleX, scaleY);
+    }
+    // Changes the render target; the clip rectangle goes with it.
+    int SetTarget(SDL_Texture* target);
+    // Sets the renderer's clip rectangle (output pixels; none: unclipped) at once.
+    void SetClipNow(const std::optional<SDL_Rect>& clip);
+    // Before drawing what reaches `reach` (output pixels; null: anything): brings the renderer's clip to
+    // the one wanted, unless neither cuts the draw.
+    void SyncClipFor(const SDL_Rect* reach);
+    // Fills the back-buffer rectangle `r` with the draw colour as set.
+    void FillInOutputPixels(const SDL_Rect& r);
+    // Carries out a clear that waited for the next draw, if any.
+    void FlushClear();
+    // At the frame's first clear or draw: chooses where the frame is drawn, the output itself for a whole
+    // frame at its own size (where that gives the kept frame's pixels), else the kept frame.
+    void BeginFrame();
     // Draws into a texture kept between frames from now on; false when the renderer cannot.
     bool KeepFrame();
     void ApplyClip();
@@ -98,16 +124,34 @@ private:
     // The frame the program draws into; copied to the output at every Present. Null: drawing goes to the
     // output itself, whose content is gone after Present.
     SDL_Texture* m_frame = nullptr;
-    // While the scissor test is on, drawing goes here with the clipping a whole frame has, and only the
-    // scissor rectangle is copied into the kept frame at the end: clipping a stretched picture in a software
-    // renderer moves its sampling, so clipping to the scissor itself would not give a whole frame's pixels.
+    Uint32 m_frameFormat = SDL_PIXELFORMAT_ARGB8888;
+    // While the scissor test cuts the frame on a renderer that does not clip exactly, drawing goes here with
+    // the clipping a whole frame has, and only the scissor rectangle is copied into the kept frame at the
+    // end: clipping a stretched picture in a software renderer moves its sampling, so clipping to the
+    // scissor itself would not give a whole frame's pixels. Not made where clipping is exact.
     SDL_Texture* m_scratch = nullptr;
     SDL_Rect m_scissor{0, 0, 0, 0};
     bool m_scissorOn = false;
+    // Drawing goes to the scratch frame now (the scissor is on, cuts the frame and the renderer does not
+    // clip exactly).
+    bool m_drawingToScratch = false;
+    // The scissor test was asked for (it is left off while a stale kept frame is drawn whole).
+    bool m_scissorWanted = false;
+    // Whole frames may be drawn straight to the output; a frame was begun since the last present; it is
+    // drawn straight to the output; the kept frame lacks frames drawn so since.
+    bool m_drawsFramesToOutput = false;
+    bool m_frameBegun = false;
+    bool m_drawingToOutput = false;
+    bool m_frameStale = false;
     // Whether clipping leaves every pixel inside the clip as it would be unclipped (a hardware scissor);
-    // then drawing to the scratch frame is clipped to the scissor rectangle too.
+    // then the scissor test draws straight into the kept frame, clipped to the scissor rectangle.
     bool m_clipsExactly = false;
     bool m_scratchClippedToScissor = false;
+    // The clip rectangle the draws are to have (output pixels; none: unclipped), and the one the renderer
+    // has when m_clipKnown.
+    std::optional<SDL_Rect> m_wantedClip;
+    std::optional<SDL_Rect> m_appliedClip;
+    bool m_clipKnown = false;
     // The output keeps what was presented (software renderer) and holds the whole kept frame now.
     bool m_outputKeepsPixels = false;
     bool m_outputHoldsFrame = false;
@@ -119,6 +163,14 @@ private:
     SDL_Texture* m_scaled = nullptr;
     int m_scaledWidth = 0;
     int m_scaledHeight = 0;
+    // A target clear not yet carried out: the next draw either covers it with an opaque picture or has it
+    // carried out first.
+    struct PendingClear {
+        SDL_Color colour;
+        SDL_Rect area;   // in the back buffer, cut by the viewport and scissor
+        bool wholeTarget;
+    };
+    std::optional<PendingClear> m_pendingClear;
     SDL_Rect m_drawn{0, 0, 0, 0};
     SDL_Rect m_lastDrawn{0, 0, 0, 0};
     D3DVIEWPORT9 m_viewport;
@@ -133,6 +185,9 @@ private:
     const void* m_drawnTexture = this;
     int m_switches = 0;
     int m_lastFrameSwitches = 0;
+    // Storage for fans longer than kInlineFanVertices, kept between draws.
+    std::vector<SDL_Vertex> m_longFanVertices;
+    std::vector<int> m_longFanIndices;
     std::map<int, DWORD> m_renderStates;
     std::map<std::pair<DWORD, int>, DWORD> m_stageStates;
     std::map<std::pair<DWORD, int>, DWORD> m_samplerStates;

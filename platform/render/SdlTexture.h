@@ -38,6 +38,8 @@ public:
     SDL_FPoint MapCoordinate(float u, float v) const;
     // The atlas cell holding the pixels; a null page for a texture of its own.
     const TextureAtlas::Cell& Cell() const { return m_cell; }
+    // Whether the pixels carry alpha; without it every texel is opaque.
+    bool HasAlpha() const { return m_format == D3DFMT_A8R8G8B8; }
     UINT Width() const { return m_width; }
     UINT Height() const { return m_height; }
     // Whether Lock hands out the renderer's own buffer rather than a copy uploaded on Unlock.
