@@ -281,8 +281,9 @@ TEST_F(PlatformRenderDeviceTest, APictureWithoutAlphaShowsWhatBlendingTheSamePix
             differing += (frames[0].pixels[p] & 0xFFFFFF) != (frames[1].pixels[p] & 0xFFFFFF);
         EXPECT_EQ(differing, 0);
         // The clear shows wherever the picture does not reach.
-        if (c.dst.right < 800 || c.dst.bottom < 600)
+        if (c.dst.right < 800 || c.dst.bottom < 600) {
             EXPECT_TRUE(Near(frames[0].At(799, 599), 0x2040A0, 0));
+        }
     }
     // Faded, the picture still lets the clear under it show through.
     BeginFrame(0xFF2040A0);
@@ -310,8 +311,9 @@ TEST_F(PlatformRenderDeviceTest, DrawingAQuadTakesNothingFromTheHeap)
             Draw(picture, RECT{300, 200, 500, 280}, RECT{0, 0, 100, 40}, kWhite, 0.3f);
         }
         ASSERT_EQ(m_device->EndScene(), D3D_OK);
-        if (frame == 1)
+        if (frame == 1) {
             EXPECT_EQ(g_heapAllocations - before, 0);
+        }
         ASSERT_EQ(m_device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     }
     picture->Release();
