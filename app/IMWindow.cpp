@@ -47,8 +47,8 @@ void IMWindow::Tick()
         GetClientRect(g_mainWindowHandle, &client);
     POINT cursor;
     GetCursorPos(&cursor);
-    const bool inside = client.left <= cursor.x && cursor.x < client.right && client.top <= cursor.y &&
-                        cursor.y < client.bottom;
+    const bool inside =
+        client.left <= cursor.x && cursor.x < client.right && client.top <= cursor.y && cursor.y < client.bottom;
     if (inside && !IsMouseOver())
         OnMouseEnter(IMMouseEvent(this, EV_MOUSE_ENTER, 0, cursor.x, cursor.y));
     else if (!inside && IsMouseOver())
@@ -83,13 +83,13 @@ long IMWindow::RenderFrame()
     D3DVIEWPORT9 whole;
     device->GetViewport(&whole);
     RECT damage{0, 0, 0, 0};
-    const bool partial = keptFrameGeneration == g_engine->DeviceGeneration() && g_engine->KeepsFrame()
-                      && CollectDamage(POINT{0, 0}, damage);
+    const bool partial = keptFrameGeneration == g_engine->DeviceGeneration() && g_engine->KeepsFrame() &&
+                         CollectDamage(POINT{0, 0}, damage);
     if (partial) {
-        damage = RECT{std::max(damage.left, static_cast<LONG>(whole.X)),
-                      std::max(damage.top, static_cast<LONG>(whole.Y)),
-                      std::min(damage.right, static_cast<LONG>(whole.X + whole.Width)),
-                      std::min(damage.bottom, static_cast<LONG>(whole.Y + whole.Height))};
+        damage =
+            RECT{std::max(damage.left, static_cast<LONG>(whole.X)), std::max(damage.top, static_cast<LONG>(whole.Y)),
+                 std::min(damage.right, static_cast<LONG>(whole.X + whole.Width)),
+                 std::min(damage.bottom, static_cast<LONG>(whole.Y + whole.Height))};
         if (damage.left >= damage.right || damage.top >= damage.bottom) {
             // What changed shows nowhere (a hidden picture hidden again): the kept frame is still right.
             Invalidate(false);
@@ -108,8 +108,8 @@ long IMWindow::RenderFrame()
     device->EndScene();
     if (partial)
         device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
-    const bool shown = device->Present(partial ? &damage : nullptr, partial ? &damage : nullptr, nullptr, nullptr)
-                    == D3D_OK;
+    const bool shown =
+        device->Present(partial ? &damage : nullptr, partial ? &damage : nullptr, nullptr, nullptr) == D3D_OK;
     // A frame that did not reach the screen leaves nothing to draw over; the next one is drawn whole.
     keptFrameGeneration = shown ? g_engine->DeviceGeneration() : kNoKeptFrame;
     Invalidate(false);

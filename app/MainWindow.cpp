@@ -39,9 +39,9 @@ IMWindow* CreateMainWindow(const std::wstring& title, bool windowed, HINSTANCE i
     client = RECT{0, 0, rectangle.right - rectangle.left, rectangle.bottom - rectangle.top};
     const DWORD style = windowed ? (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX) : WS_POPUP;
     AdjustWindowRect(&client, style, menu != nullptr);
-    HWND handle = CreateWindowExW(WS_EX_LEFT, kMainWindowClass, title.c_str(), style, rectangle.left, rectangle.top,
-                                  client.right - client.left, client.bottom - client.top, nullptr, menu, instance,
-                                  nullptr);
+    HWND handle =
+        CreateWindowExW(WS_EX_LEFT, kMainWindowClass, title.c_str(), style, rectangle.left, rectangle.top,
+                        client.right - client.left, client.bottom - client.top, nullptr, menu, instance, nullptr);
     if (!handle) {
         const int status = static_cast<int>(GetLastError());
         // Nothing of a failed start stays registered, so that the window can be asked for again.
@@ -97,7 +97,8 @@ LRESULT MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SYSKEYDOWN:
     case WM_SYSKEYUP:
         if (window)
-            window->OnKeyboard(IMKeyboardEvent(window, static_cast<int>(message), w, static_cast<std::int32_t>(lParam)));
+            window->OnKeyboard(
+                IMKeyboardEvent(window, static_cast<int>(message), w, static_cast<std::int32_t>(lParam)));
         break;
     case WM_MOUSEMOVE:
         if (window && g_engine && !g_engine->IsDeviceLost())
@@ -112,8 +113,8 @@ LRESULT MainWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MBUTTONUP:
     case WM_MOUSEWHEEL:
         if (window)
-            window->OnMouseButton(IMMouseEvent(window, static_cast<int>(message), w, GET_X_LPARAM(lParam),
-                                               GET_Y_LPARAM(lParam)));
+            window->OnMouseButton(
+                IMMouseEvent(window, static_cast<int>(message), w, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)));
         break;
     case WM_ENTERSIZEMOVE:
         if (window)
@@ -133,14 +134,18 @@ namespace {
 
 // Only what may run inside a signal handler: the termination request's own handler, which the window
 // system installed, turns it into a close of the window at the loop's next pass.
-void HangUp(int) { kill(getpid(), SIGTERM); }
+void HangUp(int)
+{
+    kill(getpid(), SIGTERM);
+}
 
 }
 
 void EndOnHangUpAsOnTerminate()
 {
     struct sigaction terminate {};
-    if (sigaction(SIGTERM, nullptr, &terminate) != 0 || terminate.sa_handler == SIG_DFL || terminate.sa_handler == SIG_IGN)
+    if (sigaction(SIGTERM, nullptr, &terminate) != 0 || terminate.sa_handler == SIG_DFL ||
+        terminate.sa_handler == SIG_IGN)
         return;
     struct sigaction hangUp {};
     hangUp.sa_handler = HangUp;
@@ -189,7 +194,6 @@ bool RunMessageLoopPass(IMWindow* window, int maxWaitMs)
 
 int RunMessageLoop(IMWindow* window)
 {
-    while (RunMessageLoopPass(window, -1)) {
-    }
+    while (RunMessageLoopPass(window, -1)) {}
     return 0;
 }

@@ -19,9 +19,9 @@ struct IMLastValue {
 };
 
 template <typename Signature>
-using IMSignal = typename boost::signals2::signal_type<
-    Signature, boost::signals2::keywords::combiner_type<IMLastValue>,
-    boost::signals2::keywords::mutex_type<boost::signals2::dummy_mutex>>::type;
+using IMSignal =
+    typename boost::signals2::signal_type<Signature, boost::signals2::keywords::combiner_type<IMLastValue>,
+                                          boost::signals2::keywords::mutex_type<boost::signals2::dummy_mutex>>::type;
 
 using IMConnection = boost::signals2::connection;
 using IMConnectionBlock = boost::signals2::shared_connection_block;

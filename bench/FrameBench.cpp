@@ -161,6 +161,11 @@ void BM_TaskScreenFrameAnchor(benchmark::State& state)
         SDL_DestroyWindow(window);
     SDL_Quit();
 }
-BENCHMARK(BM_TaskScreenFrameAnchor)->ArgName("accelerated")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TaskScreenFrameAnchor)
+    ->ArgName("accelerated")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }

@@ -17,7 +17,10 @@ std::filesystem::path ResultsFolder()
 }
 
 // The exercise running with its start screen, as the driver leaves it.
-std::unique_ptr<ExerciseDriver> Start() { return std::make_unique<ExerciseDriver>(true, ResultsFolder()); }
+std::unique_ptr<ExerciseDriver> Start()
+{
+    return std::make_unique<ExerciseDriver>(true, ResultsFolder());
+}
 
 // The start screen built and drawn once more; the one before it closed first, untimed.
 void BuildAgain(benchmark::State& state, ExerciseDriver& driver)

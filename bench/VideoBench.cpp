@@ -34,8 +34,8 @@ void BM_VideoEveryFrame(benchmark::State& state)
     }
     state.counters["frames"] = frames;
     // Seconds per frame.
-    state.counters["frame_time"] = benchmark::Counter(
-        static_cast<double>(shown), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_time"] =
+        benchmark::Counter(static_cast<double>(shown), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_VideoEveryFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

@@ -124,7 +124,8 @@ fs::path SchoolYear()
         run.name = L"Ученик " + std::to_wstring(i % 30);
         run.finished = true;
         for (int task = 1; task <= 3; ++task)
-            run.rows.push_back({L"Время начала работы с упражнением", L"04-January-2027 08:0" + std::to_wstring(task), L"String"});
+            run.rows.push_back(
+                {L"Время начала работы с упражнением", L"04-January-2027 08:0" + std::to_wstring(task), L"String"});
         run.rows.push_back({L"Количество дополнительных вызовов инструкций", L"1", L"Number"});
         run.rows.push_back({L"Общее время работы с упражнением. с.", L"300", L"Number"});
         std::ofstream(runs / (run.id + ".run"), std::ios::binary) << run.FileBytes();

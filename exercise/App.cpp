@@ -2,11 +2,11 @@
 // child's tree.
 #include "exercise/App.h"
 
+#include "exercise/ExampleHint.h"
 #include "exercise/ExampleWindow.h"
+#include "exercise/NotePlacer.h"
 #include "exercise/ScreenText.h"
 #include "exercise/TaskCard.h"
-#include "exercise/ExampleHint.h"
-#include "exercise/NotePlacer.h"
 
 #include "graphics/IMResourceManager.h"
 #include "gui/IMButtonBase.h"
@@ -17,9 +17,9 @@
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ResourceNames.h"
 #include "vfs/IMFileViewDialog.h"
+#include "vfs/XMLFileSystem.h"
 #include "xml/SafeXmlParser.h"
 #include "xml/XercesPlatform.h"
-#include "vfs/XMLFileSystem.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -79,7 +79,10 @@ App::App()
 
 App::~App() = default;
 
-const wchar_t* App::TaskText(int task) { return kTexts[task - 1]; }
+const wchar_t* App::TaskText(int task)
+{
+    return kTexts[task - 1];
+}
 
 long App::RegisterTasks()
 {
@@ -107,9 +110,18 @@ long App::ShowInstruction(Dialog* dialog)
     return 0;
 }
 
-long App::SetupTask1(Dialog* dialog) { return SetupTask(dialog, 1, L"T1", L"T2"); }
-long App::SetupTask2(Dialog* dialog) { return SetupTask(dialog, 2, L"T2", L"T3"); }
-long App::SetupTask3(Dialog* dialog) { return SetupTask(dialog, 3, L"T3a", L"T4"); }
+long App::SetupTask1(Dialog* dialog)
+{
+    return SetupTask(dialog, 1, L"T1", L"T2");
+}
+long App::SetupTask2(Dialog* dialog)
+{
+    return SetupTask(dialog, 2, L"T2", L"T3");
+}
+long App::SetupTask3(Dialog* dialog)
+{
+    return SetupTask(dialog, 3, L"T3a", L"T4");
+}
 
 long App::SetupTask(Dialog* dialog, int task, const wchar_t* beginTree, const wchar_t* expectedTree)
 {
@@ -153,14 +165,17 @@ long App::BuildTaskScreen(Dialog* dialog, const std::wstring& taskTitle, const s
     ScreenText* heading = AddText(dialog, taskTitle, 18, true);
     heading->MoveTo(kButtonsLeft + kButtonWidth / 2 - heading->Width() / 2, 20);
 
-    IMButton* done = dialog->CreateButton(kButtonsLeft, 525, kDoneButton, kDoneButton, kDoneButtonHover, kDoneButtonPressed);
+    IMButton* done =
+        dialog->CreateButton(kButtonsLeft, 525, kDoneButton, kDoneButton, kDoneButtonHover, kDoneButtonPressed);
     xercesc::DOMElement* current = beginDocument.Root();
     xercesc::DOMElement* expected = exampleDocument.Root();
-    IMButton* exampleButton = dialog->CreateButton(kButtonsLeft, 445, kExampleButton, kExampleButton, kExampleButtonHover, kExampleButtonPressed);
+    IMButton* exampleButton = dialog->CreateButton(kButtonsLeft, 445, kExampleButton, kExampleButton,
+                                                   kExampleButtonHover, kExampleButtonPressed);
     exampleButton->ConnectClick(boost::bind(&App::ToggleExample, this, example, explorer));
     auto* hint = new ExampleHint(dialog, exampleButton);
     done->ConnectClick(boost::bind(&App::CheckTaskShowingWhere, this, current, expected, hint));
-    IMButton* noteButton = dialog->CreateButton(kButtonsLeft, 365, kNoteButton, kNoteButton, kNoteButtonHover, kNoteButtonPressed);
+    IMButton* noteButton =
+        dialog->CreateButton(kButtonsLeft, 365, kNoteButton, kNoteButton, kNoteButtonHover, kNoteButtonPressed);
     noteButton->ConnectClick(boost::bind(&App::ToggleTaskNote, this, _1, note));
     // The note opens where it hides none of the child's files and folders, when the screen has such room.
     auto* placer = new NotePlacer(dialog, note, explorer, kButtonsLeft - 10);

@@ -14,7 +14,8 @@
 class ExampleWindow;
 class ExampleHint;
 class IMNote;
-template <class FS> class IMFileViewDialog;
+template <class FS>
+class IMFileViewDialog;
 class XMLFileSystem;
 
 class App : public IMApp<App> {

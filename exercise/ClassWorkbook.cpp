@@ -14,8 +14,8 @@
 #include "exercise/WorkbookLock.h"
 
 #include <dirent.h>
-#include <sys/statfs.h>
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,12 +65,23 @@ void Escape(std::string& out, const std::wstring& text)
 {
     for (const char c : platform::WideToUtf8(text)) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -118,7 +129,10 @@ void SheetStart(std::string& out, const std::wstring& name, std::initializer_lis
     out += "\n";
 }
 
-std::wstring Ascii(const char* text) { return std::wstring(text, text + std::strlen(text)); }
+std::wstring Ascii(const char* text)
+{
+    return std::wstring(text, text + std::strlen(text));
+}
 
 std::wstring Local(std::int64_t seconds, const char* format)
 {
@@ -249,7 +263,8 @@ std::vector<const RunRecord*> Sorted(const std::map<std::string, RunRecord>& run
 
 // The run files of `folder` not yet in `runs`, read and added; refusals noted. False with errno when the
 // folder can't be listed.
-bool TakeRuns(const fs::path& folder, std::map<std::string, RunRecord>& runs, std::vector<ClassWorkbook::Refused>& refused)
+bool TakeRuns(const fs::path& folder, std::map<std::string, RunRecord>& runs,
+              std::vector<ClassWorkbook::Refused>& refused)
 {
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr)
@@ -283,7 +298,10 @@ bool TakeRuns(const fs::path& folder, std::map<std::string, RunRecord>& runs, st
     return true;
 }
 
-void Complain(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+void Complain(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
 
 // Moves a file that is no workbook out of the way under a name of its own, for a person to look into.
 bool KeepAside(const fs::path& file)
@@ -388,8 +406,12 @@ std::string ClassWorkbook::Text(const std::vector<const RunRecord*>& runs)
     std::string out(kHead);
     out.reserve(runs.size() * 1400 + 4096);
     SheetStart(out, kOverview, {200, 60, 110, 60, 90, 110, 100});
-    Row(out, {{L"String", kNameCaption}, {L"String", L"Запусков"}, {L"String", L"День последнего запуска"},
-              {L"String", L"Начало"}, {L"String", L"Заданий выполнено"}, {L"String", L"Вызовов инструкции (F1)"},
+    Row(out, {{L"String", kNameCaption},
+              {L"String", L"Запусков"},
+              {L"String", L"День последнего запуска"},
+              {L"String", L"Начало"},
+              {L"String", L"Заданий выполнено"},
+              {L"String", L"Вызовов инструкции (F1)"},
               {L"String", L"Общее время, с."}});
     for (const auto& [typed, sheet] : names) {
         const std::vector<const RunRecord*>& own = byName[typed];
@@ -401,9 +423,13 @@ std::string ClassWorkbook::Text(const std::vector<const RunRecord*>& runs)
             --tasks;
         const std::wstring* calls = ValueOf(last, kCallsCaption);
         const std::wstring* time = ValueOf(last, kTimeCaption);
-        Row(out, {{L"String", StoredText(typed)}, {L"Number", std::to_wstring(own.size())}, {L"String", Local(last.start, "%d.%m.%Y")},
-                  {L"String", Local(last.start, "%H:%M")}, {L"Number", std::to_wstring(tasks)},
-                  {L"Number", calls ? *calls : L""}, {L"Number", time ? *time : L""}});
+        Row(out, {{L"String", StoredText(typed)},
+                  {L"Number", std::to_wstring(own.size())},
+                  {L"String", Local(last.start, "%d.%m.%Y")},
+                  {L"String", Local(last.start, "%H:%M")},
+                  {L"Number", std::to_wstring(tasks)},
+                  {L"Number", calls ? *calls : L""},
+                  {L"Number", time ? *time : L""}});
     }
     out += "</Table></Worksheet>\n";
     for (const auto& [typed, sheet] : names) {
@@ -436,7 +462,8 @@ bool ClassWorkbook::RunsOf(std::string_view bytes, std::map<std::string, RunReco
     }
     if (!bytes.ends_with(kTail))
         return false;
-    std::string_view body = bytes.substr(record + kRecord.size(), bytes.size() - kTail.size() - record - kRecord.size());
+    std::string_view body =
+        bytes.substr(record + kRecord.size(), bytes.size() - kTail.size() - record - kRecord.size());
     const std::size_t newline = body.find('\n');
     if (newline == std::string_view::npos)
         return false;
@@ -493,7 +520,8 @@ ClassWorkbook::Outcome ClassWorkbook::Compile(const fs::path& workbook, const st
                     Complain(workbook.string() + ": the workbook reads incomplete; it is compiled anew from the runs");
                 } else if (into.empty() && !KeepAside(workbook)) {
                     outcome.cause = errno;
-                    outcome.error = workbook.string() + ": no workbook, and it can't be kept aside: " + std::strerror(errno);
+                    outcome.error =
+                        workbook.string() + ": no workbook, and it can't be kept aside: " + std::strerror(errno);
                     return outcome;
                 }
             }
@@ -510,7 +538,8 @@ ClassWorkbook::Outcome ClassWorkbook::Compile(const fs::path& workbook, const st
             fs::create_directory(runFolders.front(), error);
             for (const auto& [id, run] : recorded) {
                 const fs::path file = runFolders.front() / (id + ".run");
-                if (!SharedFile::CreateNew(file, run.FileBytes(), SharedFile::ModeFollowingFolder(runFolders.front())) &&
+                if (!SharedFile::CreateNew(file, run.FileBytes(),
+                                           SharedFile::ModeFollowingFolder(runFolders.front())) &&
                     errno != EEXIST)
                     Complain(file.string() + ": an earlier run can't be kept as a run file: " + std::strerror(errno));
             }
@@ -573,7 +602,8 @@ ClassWorkbook::Outcome ClassWorkbook::Compile(const fs::path& workbook, const st
                 Wait(settleAfter);
                 now.clear();
                 const SharedFile::Read later = SharedFile::ReadWhole(workbook, kWorkbookLimit);
-                if (later.refusal != SharedFile::Refusal::None || !RunsOf(later.bytes, now, nowEarlier) || !Holds(now, all))
+                if (later.refusal != SharedFile::Refusal::None || !RunsOf(later.bytes, now, nowEarlier) ||
+                    !Holds(now, all))
                     continue;
             }
             outcome.written = true;
@@ -583,6 +613,7 @@ ClassWorkbook::Outcome ClassWorkbook::Compile(const fs::path& workbook, const st
         }
     }
     outcome.cause = EAGAIN;
-    outcome.error = workbook.string() + ": other programs kept replacing the workbook; the runs are kept and the next save compiles them";
+    outcome.error = workbook.string() +
+                    ": other programs kept replacing the workbook; the runs are kept and the next save compiles them";
     return outcome;
 }

@@ -4,8 +4,7 @@
 #include "exercise/ScreenText.h"
 #include "vfs/IMFileViewDialog.h"
 
-ExampleWindow::ExampleWindow(IMDialogBase<IMEmptyView>* parent_, int layer, int x, int y, int width,
-                             int explorerHeight)
+ExampleWindow::ExampleWindow(IMDialogBase<IMEmptyView>* parent_, int layer, int x, int y, int width, int explorerHeight)
     : IMDialogBase<IMEmptyView>(parent_, nullptr, layer)
 {
     const int height = kCaptionHeight + explorerHeight;

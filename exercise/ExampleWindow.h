@@ -14,7 +14,8 @@
 #include <vector>
 
 class XMLFileSystem;
-template <class FS> class IMFileViewDialog;
+template <class FS>
+class IMFileViewDialog;
 
 class ExampleWindow : public IMDialogBase<IMEmptyView> {
 public:

@@ -89,8 +89,8 @@ long IMApp<App>::ShowHelp(Dialog* dialog, bool withNarration, bool withPictures)
     CentreText(AddText(dialog, CategoryCaption(), 14), width, 10);
     CentreText(AddText(dialog, CourseTitle(), 18, true), width, 35);
     IMStaticPictureBase<IMTextureView>* space = nullptr;
-    for (const auto& [name, x, y] : {std::tuple{L"KEYBOARDPIC", 107, 347}, std::tuple{L"MOUSE", 500, 209},
-                                     std::tuple{L"KEYSPACE", 237, 502}}) {
+    for (const auto& [name, x, y] :
+         {std::tuple{L"KEYBOARDPIC", 107, 347}, std::tuple{L"MOUSE", 500, 209}, std::tuple{L"KEYSPACE", 237, 502}}) {
         const IMBuiltInTexture registration(name);
         space = dialog->CreatePicture(x, y, name, kPictureLayer, 0xFFFFFFFF);
     }

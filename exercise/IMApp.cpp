@@ -35,7 +35,10 @@ long CloseWhenDue(IMRootControl* root, int timer, IMDialogBase<IMEmptyView>* dia
     return 0;
 }
 
-std::int64_t Now() { return platform::CurrentClock().CalendarSeconds(); }
+std::int64_t Now()
+{
+    return platform::CurrentClock().CalendarSeconds();
+}
 
 // The start time as the statistics write it: "%d-%B-%Y %H:%M" in local time, in the C locale (English month).
 std::wstring FormatStartTime(std::int64_t seconds)
@@ -53,7 +56,10 @@ std::wstring FormatStartTime(std::int64_t seconds)
 // ---------------------------------------------------------------------------------------------
 // Life
 
-IMApp<App>::IMApp() { instance = this; }
+IMApp<App>::IMApp()
+{
+    instance = this;
+}
 
 IMApp<App>::~IMApp()
 {
@@ -62,7 +68,10 @@ IMApp<App>::~IMApp()
     instructionKeyConnection.disconnect();
 }
 
-App* IMApp<App>::Current() { return static_cast<App*>(instance); }
+App* IMApp<App>::Current()
+{
+    return static_cast<App*>(instance);
+}
 
 App* IMApp<App>::Instance(const std::wstring& title, const std::function<HostWindow(const std::wstring&)>& makeWindow)
 {
@@ -274,7 +283,10 @@ long IMApp<App>::AddReportRow(const std::wstring& caption, const std::wstring& v
     return 0;
 }
 
-long IMApp<App>::SaveWorkbook() { return SaveTelling(L"") ? 0 : 1; }
+long IMApp<App>::SaveWorkbook()
+{
+    return SaveTelling(L"") ? 0 : 1;
+}
 
 long IMApp<App>::CloseWorkbook()
 {
@@ -284,7 +296,10 @@ long IMApp<App>::CloseWorkbook()
     return result;
 }
 
-long IMApp<App>::SaveWorkbookAs(const std::wstring& path) { return SaveTelling(path) ? 0 : 1; }
+long IMApp<App>::SaveWorkbookAs(const std::wstring& path)
+{
+    return SaveTelling(path) ? 0 : 1;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Bound handlers
@@ -310,7 +325,10 @@ long CloseOnEscape(const IMKeyboardEvent& e, IMDialogBase<IMEmptyView>* dialog, 
     return e.wParam == VK_ESCAPE ? CloseAndClear(dialog, flag) : 0;
 }
 
-long CloseOnAnyKey(IMDialogBase<IMEmptyView>* dialog, bool* flag) { return CloseAndClear(dialog, flag); }
+long CloseOnAnyKey(IMDialogBase<IMEmptyView>* dialog, bool* flag)
+{
+    return CloseAndClear(dialog, flag);
+}
 
 long RestoreCursorCount(bool* flag, int n)
 {
@@ -338,8 +356,17 @@ long ScrollTextTo(int position, IMControl* control)
 // ---------------------------------------------------------------------------------------------
 // Header texts
 
-const wchar_t* IMApp<App>::CategoryCaption() { return L"Цифровой образовательный ресурс"; }
+const wchar_t* IMApp<App>::CategoryCaption()
+{
+    return L"Цифровой образовательный ресурс";
+}
 
-const wchar_t* IMApp<App>::CourseTitle() { return L"Информатика. Работа с файлами и папками"; }
+const wchar_t* IMApp<App>::CourseTitle()
+{
+    return L"Информатика. Работа с файлами и папками";
+}
 
-const wchar_t* IMApp<App>::MakerLine() { return L"Свободная программа для начальной школы, 2026"; }
+const wchar_t* IMApp<App>::MakerLine()
+{
+    return L"Свободная программа для начальной школы, 2026";
+}

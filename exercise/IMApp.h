@@ -11,24 +11,25 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <vector>
 #include <map>
 #include <string>
+#include <vector>
 
 class App;
 class IMEditBar;
 class IMRootControl;
 class ReportWorkbook;
 
-template <class T> class IMApp;
+template <class T>
+class IMApp;
 
 template <>
 class IMApp<App> {
 public:
     using Dialog = IMDialogBase<IMEmptyView>;
     using TaskSetup = std::function<long(Dialog*)>;
-    using ReportSignal = IMSignal<long(const std::wstring& caption, const std::wstring& value,
-                                       const std::wstring& type)>;
+    using ReportSignal =
+        IMSignal<long(const std::wstring& caption, const std::wstring& value, const std::wstring& type)>;
 
     // The window the single object lives in, as the program's entry layer (which knows the window) makes it: the
     // root of its controls, a way to draw it at once from inside a long call, and a way to take it down.

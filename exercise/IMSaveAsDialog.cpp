@@ -112,7 +112,10 @@ IMSaveAsDialog::IMSaveAsDialog(IMDialogBase<IMEmptyView>* parent_) : IMDialogBas
 
 IMSaveAsDialog::~IMSaveAsDialog() = default;
 
-std::wstring IMSaveAsDialog::GetPath() const { return pathField->GetText(); }
+std::wstring IMSaveAsDialog::GetPath() const
+{
+    return pathField->GetText();
+}
 
 void IMSaveAsDialog::SetPath(const std::wstring& path)
 {

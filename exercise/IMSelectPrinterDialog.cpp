@@ -5,9 +5,9 @@
 #include "exercise/PanelFrame.h"
 #include "exercise/ScreenText.h"
 #include "gui/IMList.h"
-#include "platform/print/Printer.h"
-#include "platform/log/SystemLog.h"
 #include "platform/TextEncoding.h"
+#include "platform/log/SystemLog.h"
+#include "platform/print/Printer.h"
 
 #include <boost/bind/bind.hpp>
 
@@ -82,18 +82,24 @@ std::wstring IMSelectPrinterDialog::Said(const platform::PrintProblem& problem)
     // The service's own reason is English and went to the trace; only a printer's state message that its
     // administrator wrote in Russian ("Нет бумаги") is worth repeating to the teacher.
     switch (problem.failure) {
-    case platform::PrintFailure::NoServer: return L"Служба печати не отвечает.";
-    case platform::PrintFailure::ServerDown: return L"Служба печати недоступна: её компьютер выключен или служба не запущена.";
-    case platform::PrintFailure::ServerRefused: return L"Служба печати на компьютере не запущена.";
-    case platform::PrintFailure::UnknownPrinter: return L"Принтер не найден.";
-    case platform::PrintFailure::NotAuthorised: return L"Нет разрешения печатать на этом принтере.";
+    case platform::PrintFailure::NoServer:
+        return L"Служба печати не отвечает.";
+    case platform::PrintFailure::ServerDown:
+        return L"Служба печати недоступна: её компьютер выключен или служба не запущена.";
+    case platform::PrintFailure::ServerRefused:
+        return L"Служба печати на компьютере не запущена.";
+    case platform::PrintFailure::UnknownPrinter:
+        return L"Принтер не найден.";
+    case platform::PrintFailure::NotAuthorised:
+        return L"Нет разрешения печатать на этом принтере.";
     case platform::PrintFailure::NotAccepting: {
         const std::wstring message = Wide(problem.reason);
         return HasCyrillic(message) ? L"Принтер не принимает задания: " + message + L"."
                                     : L"Принтер не принимает задания.";
     }
     case platform::PrintFailure::JobFailed:
-    case platform::PrintFailure::None: break;
+    case platform::PrintFailure::None:
+        break;
     }
     return L"Отчёт не напечатан.";
 }

@@ -3,8 +3,8 @@
 
 #include "gui/IMNote.h"
 #include "gui/IMStaticPictureBase.h"
-#include "gui/IMTextureView.h"
 #include "gui/IMTextView.h"
+#include "gui/IMTextureView.h"
 #include "vfs/FileEntry.h"
 #include "vfs/IMFileViewDialog.h"
 #include "vfs/IMvfs.h"

@@ -10,7 +10,8 @@
 
 class IMNote;
 class XMLFileSystem;
-template <class FS> class IMFileViewDialog;
+template <class FS>
+class IMFileViewDialog;
 
 class NotePlacer : public IMViewControl<IMEmptyView> {
 public:

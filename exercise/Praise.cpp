@@ -28,7 +28,10 @@ constexpr std::array<PraiseMedia, 5> kPraise{{{L"bravo_sound", L"bravo_video"},
 
 // The runtime's generator, seeded with the start time, spread evenly over the five praises whatever its
 // largest value is.
-int DrawPraise() { return static_cast<int>(std::rand() * 5.0 / (static_cast<double>(RAND_MAX) + 1.0)); }
+int DrawPraise()
+{
+    return static_cast<int>(std::rand() * 5.0 / (static_cast<double>(RAND_MAX) + 1.0));
+}
 
 long CloseScreenAfterPraise(IMApp<App>* app)
 {

@@ -56,7 +56,10 @@ int TextWidth(HDC dc, std::wstring_view text)
     return GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size) ? size.cx : 0;
 }
 
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsLowSurrogate(wchar_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // The text broken into lines no wider than `width`: at blanks where it can be, inside a word that is wider
 // than a line by itself, and at every line feed.

@@ -6,8 +6,8 @@
 #include "exercise/SharedFile.h"
 #include "exercise/SheetNames.h"
 #include "platform/Clock.h"
-#include "platform/files/FilePath.h"
 #include "platform/TextEncoding.h"
+#include "platform/files/FilePath.h"
 #include "xml/SafeXmlParser.h"
 #include "xml/XmlString.h"
 
@@ -29,9 +29,15 @@ namespace {
 
 constexpr int kTries = 5;
 
-std::string Shown(const std::wstring& text) { return platform::WideToUtf8(text); }
+std::string Shown(const std::wstring& text)
+{
+    return platform::WideToUtf8(text);
+}
 
-void Complain(const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); }
+void Complain(const std::string& message)
+{
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
 
 std::wstring Wide(const fs::path& path)
 {
@@ -255,8 +261,8 @@ bool ReportWorkbook::Save(const std::wstring& target)
         if (separate) {
             for (const fs::path& file : RunFilesIn(ownWaiting)) {
                 const SharedFile::Read read = SharedFile::ReadWhole(file, ClassWorkbook::kRunLimit);
-                std::optional<RunRecord> run = read.refusal == SharedFile::Refusal::None ? RunRecord::FromFile(read.bytes)
-                                                                                        : std::nullopt;
+                std::optional<RunRecord> run =
+                    read.refusal == SharedFile::Refusal::None ? RunRecord::FromFile(read.bytes) : std::nullopt;
                 if (!run) {
                     ++outcome.waiting;
                     continue;

@@ -1,8 +1,8 @@
 // The results folder looked up from the command line, the configuration files and the data folder.
 #include "exercise/ResultsLocation.h"
 
-#include "platform/log/SystemLog.h"
 #include "platform/TextEncoding.h"
+#include "platform/log/SystemLog.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -97,8 +97,7 @@ std::optional<fs::path> ConfiguredFolder(const fs::path& file)
         if (key != "folder" || equals == std::string_view::npos) {
             std::fprintf(stderr, "%s:%d: ignored; the only setting is folder=/absolute/path\n", file.c_str(), number);
         } else if (!fs::path(value).is_absolute()) {
-            std::fprintf(stderr, "%s:%d: ignored; the results folder must be an absolute path\n", file.c_str(),
-                         number);
+            std::fprintf(stderr, "%s:%d: ignored; the results folder must be an absolute path\n", file.c_str(), number);
         } else {
             folder = fs::path(value);
         }
@@ -119,7 +118,10 @@ std::optional<std::wstring> WideFromUtf8(const std::string& bytes)
 
 }
 
-void ResultsLocation::SetCommandLineFolder(const fs::path& folder) { commandLineFolder = folder; }
+void ResultsLocation::SetCommandLineFolder(const fs::path& folder)
+{
+    commandLineFolder = folder;
+}
 
 fs::path ResultsLocation::Folder()
 {
@@ -141,7 +143,10 @@ bool ResultsLocation::MayMakeFolder()
     return Folder() == OwnFolder();
 }
 
-fs::path ResultsLocation::OwnFolder() { return BaseFolder("XDG_DATA_HOME", ".local/share") / "ZELV"; }
+fs::path ResultsLocation::OwnFolder()
+{
+    return BaseFolder("XDG_DATA_HOME", ".local/share") / "ZELV";
+}
 
 std::wstring ResultsLocation::OwnWorkbookPath(const std::wstring& fileName)
 {

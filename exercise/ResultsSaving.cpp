@@ -6,8 +6,8 @@
 #include "exercise/App.h"
 #include "exercise/PanelFrame.h"
 #include "exercise/ReportWorkbook.h"
-#include "exercise/SharedFile.h"
 #include "exercise/ScreenText.h"
+#include "exercise/SharedFile.h"
 #include "exercise/WorkbookLock.h"
 #include "gui/IMButtonBase.h"
 #include "gui/IMRootControl.h"
@@ -83,7 +83,10 @@ std::wstring Wide(const std::string& utf8)
 }
 
 // The system's own words for a failure's cause, in English, for the administrator reading the log.
-std::string EnglishCause(int cause) { return cause == 0 ? std::string() : platform::EnglishCause(cause); }
+std::string EnglishCause(int cause)
+{
+    return cause == 0 ? std::string() : platform::EnglishCause(cause);
+}
 
 // The one outlet of every save's outcome besides the screen: a line on standard error for administrators, and
 // what went wrong, had to wait or arrived after a wait also a line in the system log.
@@ -133,7 +136,8 @@ void Report(const ReportWorkbook::Outcome& outcome)
             refused.notOurs ? std::wstring(L"в нём нет результатов упражнения") : SharedFile::Told(refused.why);
         std::fprintf(stderr, "%s: not taken (%s)\n", refused.file.c_str(),
                      refused.notOurs ? "no run of the exercise" : platform::WideToUtf8(why).c_str());
-        platform::LogEvent(Severity::Warning, L"Файл «" + Wide(refused.file.string()) + L"» в общей папке пропущен: " + why);
+        platform::LogEvent(Severity::Warning,
+                           L"Файл «" + Wide(refused.file.string()) + L"» в общей папке пропущен: " + why);
     }
 }
 
@@ -149,21 +153,21 @@ std::wstring Told(const ReportWorkbook::Outcome& outcome, const std::wstring& re
     case Where::Results:
         if (!outcome.compiled)
             text += L"Результаты сохранены в общей папке, но файл\n«" + outcome.workbook + L"»\nне обновлён: " +
-                reason + L".\nОн обновится при следующем сохранении.\n";
+                    reason + L".\nОн обновится при следующем сохранении.\n";
         break;
     case Where::Own:
     case Where::Nowhere:
         text += L"Не удалось записать результаты в файл\n«" + outcome.workbook + L"»:\n" + reason + L".\n";
         if (outcome.where == Where::Own)
             text += L"Результаты этого ученика сохранены в личной папке:\n«" + outcome.ownWorkbook +
-                L"»\nи будут переданы в общую папку при следующем сохранении.\n";
+                    L"»\nи будут переданы в общую папку при следующем сохранении.\n";
         else
             text += L"Результаты не сохранены.\n";
         break;
     }
     if (outcome.forwarded > 0)
         text += L"Результаты, ждавшие в личной папке, переданы в общую папку (" + std::to_wstring(outcome.forwarded) +
-            L").\n";
+                L").\n";
     constexpr std::size_t kShownRefusals = 4;
     for (std::size_t i = 0; i < outcome.refused.size() && i < kShownRefusals; ++i) {
         const ClassWorkbook::Refused& refused = outcome.refused[i];
@@ -270,8 +274,8 @@ IMDialogBase<IMEmptyView>* IMApp<App>::ShowResultsNotice(const std::wstring& tex
     DressPanel(notice, RECT{40, 300 - (y + 70) / 2, 760, 300 + (y + 70 + 1) / 2});
     for (std::size_t i = 0; i < lines.size(); ++i)
         AddText(notice, lines[i], 14, false, 20, 20 + kLine * static_cast<int>(i));
-    IMButton* close = notice->CreateButton(20, y + 10, L"CloseButton", L"CloseButton", L"CloseButtonNuv",
-                                          L"CloseButtonKlick");
+    IMButton* close =
+        notice->CreateButton(20, y + 10, L"CloseButton", L"CloseButton", L"CloseButtonNuv", L"CloseButtonKlick");
     close->ConnectClick(boost::bind(&IMApp::CloseNotice, this));
     notice->ConnectKey(boost::bind(&IMApp::OnNoticeKey, this, boost::placeholders::_1));
     notice->ConnectClosing(boost::bind(&Forget, &notice, notice));

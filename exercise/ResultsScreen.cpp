@@ -48,7 +48,8 @@ long IMApp<App>::ShowResults()
     AddText(screen, L"Ученик:", 18, true, 30, 350);
     AddText(screen, studentName, 18, false, 135, 350);
     AddText(screen, L"Статистика:", 18, true, 30, 465);
-    IMButton* print = screen->CreateButton(30, 490, L"PrintButton", L"PrintButton", L"PrintButtonNuv", L"PrintButtonKlick");
+    IMButton* print =
+        screen->CreateButton(30, 490, L"PrintButton", L"PrintButton", L"PrintButtonNuv", L"PrintButtonKlick");
     IMButton* saveAs =
         screen->CreateButton(128, 490, L"SaveAsButton", L"SaveAsButton", L"SaveAsButtonNuv", L"SaveAsButtonKlick");
     IMButton* retry =

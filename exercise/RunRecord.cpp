@@ -20,12 +20,23 @@ void Escaped(std::string& out, std::string_view text)
 {
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '-': out += "\\m"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '-':
+            out += "\\m";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -37,7 +48,10 @@ void Field(std::string& out, std::string_view text)
     Escaped(out, text);
 }
 
-void Field(std::string& out, const char* text) { Field(out, std::string_view(text)); }
+void Field(std::string& out, const char* text)
+{
+    Field(out, std::string_view(text));
+}
 
 bool Plain(wchar_t c)
 {
@@ -86,11 +100,21 @@ std::optional<std::string> Unescaped(std::string_view text)
         if (++i == text.size())
             return std::nullopt;
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 'm': out += '-'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'm':
+            out += '-';
+            break;
         case 'u': {
             // Kept as the bytes \x01 'u' hex ';' for Wide, which turns them back into the character.
             const std::size_t end = text.find(';', i);
@@ -104,7 +128,8 @@ std::optional<std::string> Unescaped(std::string_view text)
             i = end;
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
         }
     }
     return out;
@@ -117,7 +142,8 @@ std::wstring Wide(const std::string& utf8)
     for (;;) {
         // A bare \x01 can't be in the text (Unescaped refuses it): here it marks an escaped character.
         const std::size_t mark = utf8.find('\x01', from);
-        for (const char32_t c : platform::DecodeUtf8(std::string_view(utf8).substr(from, mark == std::string::npos ? mark : mark - from)))
+        for (const char32_t c :
+             platform::DecodeUtf8(std::string_view(utf8).substr(from, mark == std::string::npos ? mark : mark - from)))
             wide.push_back(static_cast<wchar_t>(c));
         if (mark == std::string::npos)
             break;
@@ -169,7 +195,8 @@ std::optional<RunRecord> RunRecord::FromLine(std::string_view line)
     std::size_t from = 0;
     for (;;) {
         const std::size_t tab = line.find('\t', from);
-        const std::optional<std::string> field = Unescaped(line.substr(from, tab == std::string_view::npos ? tab : tab - from));
+        const std::optional<std::string> field =
+            Unescaped(line.substr(from, tab == std::string_view::npos ? tab : tab - from));
         if (!field)
             return std::nullopt;
         fields.push_back(*field);
@@ -179,8 +206,8 @@ std::optional<RunRecord> RunRecord::FromLine(std::string_view line)
     }
     RunRecord run;
     std::size_t count = 0;
-    if (fields.size() < 5 || fields[0].empty() || !Parse(fields[1], run.start) || (fields[2] != "0" && fields[2] != "1") ||
-        !Parse(fields[4], count) || fields.size() != 5 + 3 * count)
+    if (fields.size() < 5 || fields[0].empty() || !Parse(fields[1], run.start) ||
+        (fields[2] != "0" && fields[2] != "1") || !Parse(fields[4], count) || fields.size() != 5 + 3 * count)
         return std::nullopt;
     // An id names a file: only characters any file system takes, and no way out of the folder.
     for (const char c : fields[0])
@@ -197,7 +224,10 @@ std::optional<RunRecord> RunRecord::FromLine(std::string_view line)
     return run;
 }
 
-std::string RunRecord::FileBytes() const { return std::string(kFileHeader) + Line() + "\n"; }
+std::string RunRecord::FileBytes() const
+{
+    return std::string(kFileHeader) + Line() + "\n";
+}
 
 std::optional<RunRecord> RunRecord::FromFile(std::string_view bytes)
 {

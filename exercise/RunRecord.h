@@ -37,8 +37,5 @@ public:
     static std::string NewId(std::int64_t start);
 
     // Whether the run sorts before `other`: by start time, then by id.
-    bool Before(const RunRecord& other) const
-    {
-        return start != other.start ? start < other.start : id < other.id;
-    }
+    bool Before(const RunRecord& other) const { return start != other.start ? start < other.start : id < other.id; }
 };

@@ -12,8 +12,8 @@ inline constexpr DWORD kScreenTextColour = 0xFF072134;
 using ScreenText = IMStaticPictureBase<IMTextView>;
 
 // A text in `dialog` at (x, y), `size` pixels high, bold when asked, sized to its text.
-ScreenText* AddText(IMDialogBase<IMEmptyView>* dialog, const std::wstring& text, int size, bool bold = false,
-                    int x = 0, int y = 0, DWORD colour = kScreenTextColour);
+ScreenText* AddText(IMDialogBase<IMEmptyView>* dialog, const std::wstring& text, int size, bool bold = false, int x = 0,
+                    int y = 0, DWORD colour = kScreenTextColour);
 // The top of the start and results screens: the background over the whole screen, the category caption and
 // the course title, centred.
 void AddScreenHeader(IMDialogBase<IMEmptyView>* screen, const std::wstring& caption, const std::wstring& course);

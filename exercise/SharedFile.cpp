@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -20,7 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
+fs::path FolderOf(const fs::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
 
 constexpr std::size_t kPiece = 16 * 1024;
 constexpr std::string_view kTemporaryMark = ".tmp-";
@@ -51,8 +54,9 @@ bool WriteAll(int fd, std::string_view bytes)
 bool WriteTemporary(const fs::path& file, std::string_view bytes, unsigned mode, std::string& temporary)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        temporary = (FolderOf(file) / ("." + file.filename().string() + std::string(kTemporaryMark) + WorkbookLock::ProcessIdentity() +
-                                       "-" + SharedFile::RandomPart())).string();
+        temporary = (FolderOf(file) / ("." + file.filename().string() + std::string(kTemporaryMark) +
+                                       WorkbookLock::ProcessIdentity() + "-" + SharedFile::RandomPart()))
+                        .string();
         const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
@@ -169,7 +173,7 @@ void SharedFile::RemoveLeftovers(const fs::path& folder)
         if (lstat((folder / name).c_str(), &s) != 0 || !S_ISREG(s.st_mode))
             continue;
         const bool old = std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(s.st_mtim.tv_sec) >
-            kForeignLeftoverAge;
+                         kForeignLeftoverAge;
         if (WorkbookLock::ProcessGone(identity) || (!WorkbookLock::OnThisMachine(identity) && old))
             gone.push_back(name);
     }

@@ -15,8 +15,14 @@ constexpr std::wstring_view kForbidden = L":\\/?*[]";
 // What a name of nothing but forbidden characters and blanks keeps before its hash.
 constexpr std::wstring_view kBlankName = L"Ученик";
 
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(wchar_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(wchar_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 bool XmlCarries(std::uint32_t c)
 {
@@ -44,7 +50,10 @@ std::wstring Joined(std::wstring_view text)
     return out;
 }
 
-std::size_t Units(wchar_t c) { return static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1; }
+std::size_t Units(wchar_t c)
+{
+    return static_cast<std::uint32_t>(c) > 0xFFFF ? 2 : 1;
+}
 
 std::size_t Units(std::wstring_view text)
 {
@@ -54,7 +63,10 @@ std::size_t Units(std::wstring_view text)
     return n;
 }
 
-bool Blank(std::wstring_view text) { return text.find_first_not_of(L" \t\r\n\x3000\xA0") == std::wstring_view::npos; }
+bool Blank(std::wstring_view text)
+{
+    return text.find_first_not_of(L" \t\r\n\x3000\xA0") == std::wstring_view::npos;
+}
 
 std::uint32_t Hash(std::wstring_view name, int attempt)
 {

@@ -7,8 +7,8 @@
 #include "gui/IMButtonBase.h"
 #include "gui/IMEditBar.h"
 #include "gui/IMRootControl.h"
-#include "gui/IMTextureView.h"
 #include "gui/IMScroll.h"
+#include "gui/IMTextureView.h"
 #include "platform/window/Window.h"
 
 #include <boost/bind/bind.hpp>

@@ -39,7 +39,10 @@ TaskCard::~TaskCard()
         timerRoot->RemoveTimer(timer);
 }
 
-bool TaskCard::HitTest(int, int) { return false; }
+bool TaskCard::HitTest(int, int)
+{
+    return false;
+}
 
 long TaskCard::Dismiss()
 {

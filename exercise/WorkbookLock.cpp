@@ -67,14 +67,18 @@ std::string ReadAll(int fd)
 
 bool SameInode(int fd, const std::filesystem::path& file)
 {
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     return fstat(fd, &opened) == 0 && stat(file.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
-        opened.st_ino == named.st_ino;
+           opened.st_ino == named.st_ino;
 }
 
 }
 
-std::string WorkbookLock::ProcessIdentity() { return std::to_string(getpid()) + "@" + HostName(); }
+std::string WorkbookLock::ProcessIdentity()
+{
+    return std::to_string(getpid()) + "@" + HostName();
+}
 
 bool WorkbookLock::OnThisMachine(const std::string& identity)
 {
@@ -107,7 +111,8 @@ bool WorkbookLock::ProcessGone(const std::string& identity)
     return close != std::string::npos && close + 2 < line.size() && (line[close + 2] == 'Z' || line[close + 2] == 'X');
 }
 
-WorkbookLock::WorkbookLock(const std::filesystem::path& file) : WorkbookLock(file, giveUpAfter) {}
+WorkbookLock::WorkbookLock(const std::filesystem::path& file) : WorkbookLock(file, giveUpAfter)
+{}
 
 WorkbookLock::WorkbookLock(const std::filesystem::path& file, std::chrono::milliseconds wait)
     : lockFile_(file.string() + ".lock"), token_(NewToken())
@@ -121,8 +126,8 @@ WorkbookLock::WorkbookLock(const std::filesystem::path& file, std::chrono::milli
             cause_ = EBUSY;
             const Holder holder = HolderIn(seenContent_);
             error_ = lockFile_.string() + ": another program" +
-                (holder.identity.empty() ? std::string() : " (" + holder.identity + ")") +
-                " holds the workbook; gave up waiting";
+                     (holder.identity.empty() ? std::string() : " (" + holder.identity + ")") +
+                     " holds the workbook; gave up waiting";
             return;
         }
         if (whileWaiting)

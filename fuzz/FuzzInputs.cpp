@@ -10,10 +10,10 @@
 #include "graphics/ImageDecoder.h"
 #include "graphics/JpegDecoder.h"
 #include "graphics/PngDecoder.h"
-#include "sound/CSoundSource.h"
 #include "media/IMTheoraView.h"
 #include "platform/headless/Headless.h"
 #include "platform/resources/PeFile.h"
+#include "sound/CSoundSource.h"
 #include "xml/SafeXmlParser.h"
 #include "xml/XmlString.h"
 
@@ -126,8 +126,8 @@ std::vector<std::uint8_t> WithPngChecksums(std::span<const std::uint8_t> input)
     std::vector<std::uint8_t> d(input.begin(), input.end());
     std::size_t pos = 8;
     while (pos + 12 <= d.size()) {
-        const std::size_t length = std::size_t{d[pos]} << 24 | std::size_t{d[pos + 1]} << 16 |
-            std::size_t{d[pos + 2]} << 8 | d[pos + 3];
+        const std::size_t length =
+            std::size_t{d[pos]} << 24 | std::size_t{d[pos + 1]} << 16 | std::size_t{d[pos + 2]} << 8 | d[pos + 3];
         if (length > d.size() - pos - 12)
             break;
         const std::uint32_t crc = PngCrc(&d[pos + 4], 4 + length);
@@ -177,8 +177,7 @@ Picture Decode(ImageDecoder* decoder, std::string& problem)
     picture.height = decoder->Height();
     if (picture.width < 1 || picture.height < 1 || picture.width > ImageDecoder::kMaxSide ||
         picture.height > ImageDecoder::kMaxSide) {
-        problem = "the header gave the size " + std::to_string(picture.width) + " x " +
-            std::to_string(picture.height);
+        problem = "the header gave the size " + std::to_string(picture.width) + " x " + std::to_string(picture.height);
         return picture;
     }
     if (static_cast<long long>(picture.width) * picture.height > kMaxDecodedPixels)
@@ -209,12 +208,16 @@ Picture DecodeFirst(MakePng makePng, MakeJpeg makeJpeg, std::string& problem)
 
 const std::set<std::string>& VideoErrors()
 {
-    static const std::set<std::string> messages = {
-        "eof searched, terminate...", "eof searched. terminate...", "error during ogg_stream_init",
-        "error during ogg_stream_pagein", "error during ogg_stream_packetout",
-        "error during theora_decode_header (corrupt stream)", "error during theora_decode_packetin...",
-        "error during theora_decode_YUVout...", "error during theora_decode_init",
-        "error during CreateBlankTexture"};
+    static const std::set<std::string> messages = {"eof searched, terminate...",
+                                                   "eof searched. terminate...",
+                                                   "error during ogg_stream_init",
+                                                   "error during ogg_stream_pagein",
+                                                   "error during ogg_stream_packetout",
+                                                   "error during theora_decode_header (corrupt stream)",
+                                                   "error during theora_decode_packetin...",
+                                                   "error during theora_decode_YUVout...",
+                                                   "error during theora_decode_init",
+                                                   "error during CreateBlankTexture"};
     return messages;
 }
 
@@ -360,8 +363,8 @@ static std::string FeedImageFileOnce(std::span<const std::uint8_t> input, const 
         return "the scratch file can't be written";
     const std::wstring path = file.wstring();
     std::string problem;
-    const Picture fromFile = DecodeFirst([&] { return PngDecoder::FromFile(path); },
-                                         [&] { return JpegDecoder::FromFile(path); }, problem);
+    const Picture fromFile =
+        DecodeFirst([&] { return PngDecoder::FromFile(path); }, [&] { return JpegDecoder::FromFile(path); }, problem);
     if (!problem.empty())
         return "from the file: " + problem;
     const Picture fromMemory = DecodeFirst([&] { return PngDecoder::FromMemory(input); },
@@ -420,9 +423,8 @@ static std::string FeedTheoraViewOnce(std::span<const std::uint8_t> input)
     if (input.size() > static_cast<std::size_t>(INT32_MAX))
         return {};
     IMTheoraView view;
-    std::string problem = VideoStep(view, "Open", [&] {
-        view.Open(input.data(), static_cast<std::int32_t>(input.size()));
-    });
+    std::string problem =
+        VideoStep(view, "Open", [&] { view.Open(input.data(), static_cast<std::int32_t>(input.size())); });
     for (int n = 1; problem.empty() && n <= kPlayedFrames; ++n)
         problem = VideoStep(view, "ShowFrame", [&] { view.ShowFrame(n); });
     // Starting again goes back to the first frame, which reads the headers again.

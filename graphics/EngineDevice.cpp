@@ -182,10 +182,10 @@ void EngineDevice::DrawQuad(const TextureEntry& entry, const RECT& dst, const RE
             p[i][0] = cx + c * dx - s * dy;
             p[i][1] = cy + s * dx + c * dy;
         }
-        const float du = static_cast<float>(source.right - source.left) /
-                         (texW * static_cast<float>(dst.right - dst.left));
-        const float dv = static_cast<float>(source.bottom - source.top) /
-                         (texH * static_cast<float>(dst.bottom - dst.top));
+        const float du =
+            static_cast<float>(source.right - source.left) / (texW * static_cast<float>(dst.right - dst.left));
+        const float dv =
+            static_cast<float>(source.bottom - source.top) / (texH * static_cast<float>(dst.bottom - dst.top));
         for (int i = 0; i < 4; ++i) {
             v[i].x = ox + p[i][0];
             v[i].y = oy + p[i][1];

@@ -9,8 +9,7 @@ class EngineError : public std::runtime_error {
 public:
     explicit EngineError(const std::string& utf8Message, int status = 1)
         : std::runtime_error(utf8Message), m_status(status != 0 ? status : 1)
-    {
-    }
+    {}
 
     // The process's exit status for this failure; never 0, which would say the program succeeded.
     int Status() const { return m_status; }

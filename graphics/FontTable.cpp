@@ -16,7 +16,10 @@ std::int32_t Raw(const FIXED& f)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(f.value)) << 16 | f.fract);
 }
 
-double ToDouble(std::int64_t raw) { return static_cast<double>(raw) / 65536.0; }
+double ToDouble(std::int64_t raw)
+{
+    return static_cast<double>(raw) / 65536.0;
+}
 
 POINTFX ReadPoint(const std::uint8_t* at)
 {
@@ -154,7 +157,9 @@ int FontTable::GetGlyphOutlineSize(int font, wchar_t ch)
 void FontTable::AppendOutline(GlyphPath& path, const std::uint8_t* outline, std::size_t count, int descent)
 {
     const double dy = descent;
-    auto emit = [&](unsigned command, std::int64_t x, std::int64_t y) { path.Add(command, ToDouble(x), ToDouble(y) + dy); };
+    auto emit = [&](unsigned command, std::int64_t x, std::int64_t y) {
+        path.Add(command, ToDouble(x), ToDouble(y) + dy);
+    };
 
     const std::size_t end = count;
     std::size_t offset = 0;
@@ -210,7 +215,6 @@ void FontTable::AppendOutline(GlyphPath& path, const std::uint8_t* outline, std:
         path.Add(GlyphPath::kEndPolygon, 0.0, 0.0);
         offset = polygonEnd;
     }
-
 }
 
 bool FontTable::BuildGlyphPath(GlyphPath& path, wchar_t ch)

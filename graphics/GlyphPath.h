@@ -13,9 +13,9 @@ public:
     static constexpr unsigned kStop = 0;
     static constexpr unsigned kMoveTo = 1;
     static constexpr unsigned kLineTo = 2;
-    static constexpr unsigned kCurve3 = 3;             // two in a row: control point, end point
-    static constexpr unsigned kCurve4 = 4;             // three in a row: two control points, end point
-    static constexpr unsigned kEndPolygon = 0x5F;      // end of polygon, closed, counter-clockwise flag
+    static constexpr unsigned kCurve3 = 3;          // two in a row: control point, end point
+    static constexpr unsigned kCurve4 = 4;          // three in a row: two control points, end point
+    static constexpr unsigned kEndPolygon = 0x5F;   // end of polygon, closed, counter-clockwise flag
     static constexpr std::size_t kInitialCapacity = 256;
 
     GlyphPath();
@@ -51,6 +51,6 @@ public:
 
 private:
     std::vector<unsigned char> commands;
-    std::vector<double> coords;        // x, y of each vertex
+    std::vector<double> coords;   // x, y of each vertex
     std::size_t cursor = 0;
 };

@@ -23,18 +23,62 @@ IMResourceManager* g_engine = nullptr;
 namespace {
 
 const wchar_t* const kBuiltInTextures[] = {
-    L"DefaultBackGround", L"ExitButton", L"PrintButton", L"SaveAsButton", L"RetryButton", L"CloseButton",
-    L"StartPopStartButton", L"EscButton", L"F1Button", L"F12Button", L"SubmitButton", L"OptionsButton",
-    L"CancelButton", L"PrintButtonKlick", L"SaveAsButtonKlick", L"RetryButtonKlick", L"CloseButtonKlick",
-    L"StartPopStartButtonKlick", L"SubmitButtonKlick", L"OptionsButtonKlick", L"CancelButtonKlick",
-    L"PrintButtonNuv", L"SaveAsButtonNuv", L"RetryButtonNuv", L"CloseButtonNuv", L"StartPopStartButtonNuv",
-    L"SubmitButtonNuv", L"OptionsButtonNuv", L"CancelButtonNuv", L"SliderSliderVertical",
-    L"SliderSliderVerticalHover", L"SliderSliderHorizontal", L"SliderSliderHorizontalHover", L"ScrollSlider",
-    L"ScrollSliderHorizontal", L"ScrollBackground", L"ScrollButtonUp", L"ScrollButtonDown",
-    L"CheckBoxUnchecked", L"CheckBoxChecked", L"RadioButtonUnchecked", L"RadioButtonChecked",
-    L"CheckBoxDisUnchecked", L"CheckBoxDisChecked", L"RadioButtonDisUnchecked", L"RadioButtonDisChecked",
-    L"EditBarBackGround", L"EditBarCornerLT", L"EditBarCornerRT", L"EditBarCornerLB", L"EditBarCornerRB",
-    L"EditBarBorderL", L"EditBarBorderR", L"EditBarBorderT", L"EditBarBorderB", L"EditBarKaretka",
+    L"DefaultBackGround",
+    L"ExitButton",
+    L"PrintButton",
+    L"SaveAsButton",
+    L"RetryButton",
+    L"CloseButton",
+    L"StartPopStartButton",
+    L"EscButton",
+    L"F1Button",
+    L"F12Button",
+    L"SubmitButton",
+    L"OptionsButton",
+    L"CancelButton",
+    L"PrintButtonKlick",
+    L"SaveAsButtonKlick",
+    L"RetryButtonKlick",
+    L"CloseButtonKlick",
+    L"StartPopStartButtonKlick",
+    L"SubmitButtonKlick",
+    L"OptionsButtonKlick",
+    L"CancelButtonKlick",
+    L"PrintButtonNuv",
+    L"SaveAsButtonNuv",
+    L"RetryButtonNuv",
+    L"CloseButtonNuv",
+    L"StartPopStartButtonNuv",
+    L"SubmitButtonNuv",
+    L"OptionsButtonNuv",
+    L"CancelButtonNuv",
+    L"SliderSliderVertical",
+    L"SliderSliderVerticalHover",
+    L"SliderSliderHorizontal",
+    L"SliderSliderHorizontalHover",
+    L"ScrollSlider",
+    L"ScrollSliderHorizontal",
+    L"ScrollBackground",
+    L"ScrollButtonUp",
+    L"ScrollButtonDown",
+    L"CheckBoxUnchecked",
+    L"CheckBoxChecked",
+    L"RadioButtonUnchecked",
+    L"RadioButtonChecked",
+    L"CheckBoxDisUnchecked",
+    L"CheckBoxDisChecked",
+    L"RadioButtonDisUnchecked",
+    L"RadioButtonDisChecked",
+    L"EditBarBackGround",
+    L"EditBarCornerLT",
+    L"EditBarCornerRT",
+    L"EditBarCornerLB",
+    L"EditBarCornerRB",
+    L"EditBarBorderL",
+    L"EditBarBorderR",
+    L"EditBarBorderT",
+    L"EditBarBorderB",
+    L"EditBarKaretka",
     L"SelectionMask",
 };
 static_assert(std::size(kBuiltInTextures) == 57);
@@ -77,12 +121,15 @@ void IMResourceManager::Startup(HWND window, bool windowed)
         const std::span<const std::uint8_t> data = platform::FindEmbeddedResource(names[i]);
         const unsigned slot = g_engine->LoadTextureFromMemory(names[i], data.data(), data.size());
         if (slot != i)
-            platform::Warn(std::wstring(L"Built-in texture ") + names[i] + L" did not get slot " +
-                               std::to_wstring(i) + L"\n");
+            platform::Warn(std::wstring(L"Built-in texture ") + names[i] + L" did not get slot " + std::to_wstring(i) +
+                           L"\n");
     }
 }
 
-std::span<const wchar_t* const> IMResourceManager::BuiltInTextureNames() { return kBuiltInTextures; }
+std::span<const wchar_t* const> IMResourceManager::BuiltInTextureNames()
+{
+    return kBuiltInTextures;
+}
 
 void IMResourceManager::Shutdown()
 {
@@ -147,17 +194,16 @@ unsigned IMResourceManager::RegisterDecoded(const std::wstring& name, ImageDecod
     if (!decoder || !decoder->ReadHeader())
         return SlotCount();
     bool filled = false;
-    const unsigned slot = RegisterTexture(name, decoder->Width(), decoder->Height(), D3DFMT_A8R8G8B8,
-                                          [&](IDirect3DTexture9* texture, int, int) {
-                                              filled = true;
-                                              D3DLOCKED_RECT locked;
-                                              if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
-                                                  return false;
-                                              const bool ok = decoder->ReadPixels(
-                                                  static_cast<std::uint8_t*>(locked.pBits), locked.Pitch);
-                                              texture->UnlockRect(0);
-                                              return ok;
-                                          });
+    const unsigned slot = RegisterTexture(
+        name, decoder->Width(), decoder->Height(), D3DFMT_A8R8G8B8, [&](IDirect3DTexture9* texture, int, int) {
+            filled = true;
+            D3DLOCKED_RECT locked;
+            if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
+                return false;
+            const bool ok = decoder->ReadPixels(static_cast<std::uint8_t*>(locked.pBits), locked.Pitch);
+            texture->UnlockRect(0);
+            return ok;
+        });
     // The picture was readable but no texture could be made for it: a placeholder would not fit either.
     noTexture = slot == SlotCount() && !filled;
     return slot;
@@ -240,9 +286,9 @@ unsigned IMResourceManager::LoadTexture(const std::wstring& name)
 // ---------------------------------------------------------------------------------------------
 // Glyph textures
 
-unsigned IMResourceManager::CreateGlyphTexture(const std::wstring& name, wchar_t ch, const RECT* rect,
-                                               D3DCOLOR colour, int size, const std::wstring& face, bool italic,
-                                               bool bold, bool underline, D3DCOLOR background)
+unsigned IMResourceManager::CreateGlyphTexture(const std::wstring& name, wchar_t ch, const RECT* rect, D3DCOLOR colour,
+                                               int size, const std::wstring& face, bool italic, bool bold,
+                                               bool underline, D3DCOLOR background)
 {
     const unsigned found = FindTexture(name);
     if (found != SlotCount())
@@ -264,16 +310,14 @@ unsigned IMResourceManager::CreateGlyphTexture(const std::wstring& name, wchar_t
         width = 1;
     if (height <= 0)
         height = 1;
-    return RegisterTexture(name, width, height, D3DFMT_A8R8G8B8,
-                           [&](IDirect3DTexture9* texture, int, int) {
-                               D3DLOCKED_RECT locked;
-                               if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
-                                   platform::Warn(L"Cannot lock the glyph texture " + name + L"\n");
-                                   return true;
-                               }
-                               RasteriseGlyph(path, static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, width,
-                                              height, colour, background);
-                               texture->UnlockRect(0);
-                               return true;
-                           });
+    return RegisterTexture(name, width, height, D3DFMT_A8R8G8B8, [&](IDirect3DTexture9* texture, int, int) {
+        D3DLOCKED_RECT locked;
+        if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK) {
+            platform::Warn(L"Cannot lock the glyph texture " + name + L"\n");
+            return true;
+        }
+        RasteriseGlyph(path, static_cast<std::uint8_t*>(locked.pBits), locked.Pitch, width, height, colour, background);
+        texture->UnlockRect(0);
+        return true;
+    });
 }

@@ -7,8 +7,8 @@
 #include "graphics/FontTable.h"
 #include "graphics/TextureEntry.h"
 #include "graphics/TextureTable.h"
-#include "sound/CSoundSystem.h"
 #include "platform/render/RenderDevice.h"
+#include "sound/CSoundSystem.h"
 
 #include <functional>
 #include <initializer_list>
@@ -117,8 +117,7 @@ public:
     // the cell is `rect`'s size when given, else the glyph's advance × the font's cell height (at least
     // 1 × 1), filled with `background` and the anti-aliased glyph in `colour`. The slot count on failure.
     unsigned CreateGlyphTexture(const std::wstring& name, wchar_t ch, const RECT* rect, D3DCOLOR colour, int size,
-                                const std::wstring& face, bool italic, bool bold, bool underline,
-                                D3DCOLOR background);
+                                const std::wstring& face, bool italic, bool bold, bool underline, D3DCOLOR background);
     int FindOrCreateFont(const std::wstring& face, int size, bool bold, bool italic, bool underline)
     {
         return fonts.FindOrCreateFont(face, size, bold, italic, underline);

@@ -53,8 +53,10 @@ JpegDecoder::Library& LibraryOf(j_common_ptr common)
     std::longjmp(library.recovery, 1);
 }
 
-void InitSource(j_decompress_ptr) {}
-void TermSource(j_decompress_ptr) {}
+void InitSource(j_decompress_ptr)
+{}
+void TermSource(j_decompress_ptr)
+{}
 
 // The whole picture is in the buffer from the start, so asking for more means it ended early.
 boolean FillInputBuffer(j_decompress_ptr decompressor)
@@ -114,10 +116,12 @@ std::unique_ptr<JpegDecoder> JpegDecoder::FromFile(const std::wstring& path)
 
 JpegDecoder::JpegDecoder(std::span<const std::uint8_t> data_, std::vector<std::uint8_t> owned_)
     : owned(std::move(owned_)), data(owned.empty() ? data_ : std::span<const std::uint8_t>(owned))
-{
-}
+{}
 
-JpegDecoder::~JpegDecoder() { Finish(); }
+JpegDecoder::~JpegDecoder()
+{
+    Finish();
+}
 
 void JpegDecoder::Finish()
 {

@@ -5,8 +5,7 @@ namespace graphics {
 
 MemoryTexture::MemoryTexture(UINT width, UINT height, D3DFORMAT format)
     : width(width), height(height), format(format), pixels(static_cast<std::size_t>(width) * height * 4, 0)
-{
-}
+{}
 
 HRESULT MemoryTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD)
 {
@@ -17,7 +16,10 @@ HRESULT MemoryTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* 
     return D3D_OK;
 }
 
-HRESULT MemoryTexture::UnlockRect(UINT level) { return level == 0 ? D3D_OK : D3DERR_INVALIDCALL; }
+HRESULT MemoryTexture::UnlockRect(UINT level)
+{
+    return level == 0 ? D3D_OK : D3DERR_INVALIDCALL;
+}
 
 HRESULT MemoryTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
 {

@@ -93,9 +93,13 @@ std::unique_ptr<PngDecoder> PngDecoder::FromFile(const std::wstring& path)
     return std::unique_ptr<PngDecoder>(new PngDecoder(std::move(source)));
 }
 
-PngDecoder::PngDecoder(std::unique_ptr<Source> source_) : source(std::move(source_)) {}
+PngDecoder::PngDecoder(std::unique_ptr<Source> source_) : source(std::move(source_))
+{}
 
-PngDecoder::~PngDecoder() { Finish(); }
+PngDecoder::~PngDecoder()
+{
+    Finish();
+}
 
 void PngDecoder::Finish()
 {

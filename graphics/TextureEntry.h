@@ -14,10 +14,10 @@ struct TextureEntry {
     int texHeight = 0;                      // power of two ≥ image height
     std::wstring name;
     int refCount = 0;
-    std::vector<std::uint8_t> sysCopy;      // texHeight × pitch bytes of level 0; empty when none was taken
-    int sysPitch = 0;                       // row pitch of sysCopy in bytes
-    D3DFORMAT format = D3DFMT_A8R8G8B8;     // kept so that a restored texture looks as before
-    bool copyBehind = false;                // sysCopy is not yet taken, or the device texture was written since
+    std::vector<std::uint8_t> sysCopy;    // texHeight × pitch bytes of level 0; empty when none was taken
+    int sysPitch = 0;                     // row pitch of sysCopy in bytes
+    D3DFORMAT format = D3DFMT_A8R8G8B8;   // kept so that a restored texture looks as before
+    bool copyBehind = false;              // sysCopy is not yet taken, or the device texture was written since
 
     bool HasCopy() const { return !sysCopy.empty(); }
 };

@@ -43,7 +43,9 @@ void TextureTable::RepeatEdges(IDirect3DTexture9* texture, int width, int height
     if (texture->LockRect(0, &locked, nullptr, 0) != D3D_OK)
         return;
     auto* bits = static_cast<std::uint8_t*>(locked.pBits);
-    const auto row = [&](int y) { return reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * locked.Pitch); };
+    const auto row = [&](int y) {
+        return reinterpret_cast<std::uint32_t*>(bits + static_cast<std::ptrdiff_t>(y) * locked.Pitch);
+    };
     if (width < texWidth) {
         for (int y = 0; y < height; ++y)
             row(y)[width] = row(y)[width - 1];
@@ -90,7 +92,10 @@ void TextureTable::Release(unsigned slot)
         DestroyEntry(slot);
 }
 
-void TextureTable::ReleaseByName(const std::wstring& name) { Release(FindTexture(name)); }
+void TextureTable::ReleaseByName(const std::wstring& name)
+{
+    Release(FindTexture(name));
+}
 
 void TextureTable::DestroyEntry(unsigned slot)
 {
@@ -136,8 +141,8 @@ bool TextureTable::AlphaAt(unsigned slot, int u, int v, int& alpha)
         entry->texture->UnlockRect(0);
         return true;
     }
-    const std::size_t offset = static_cast<std::size_t>(entry->sysPitch) * static_cast<std::size_t>(v)
-        + static_cast<std::size_t>(u) * 4 + 3;
+    const std::size_t offset =
+        static_cast<std::size_t>(entry->sysPitch) * static_cast<std::size_t>(v) + static_cast<std::size_t>(u) * 4 + 3;
     if (offset >= entry->sysCopy.size())
         return false;
     alpha = entry->sysCopy[offset];
@@ -170,7 +175,7 @@ bool TextureTable::EvictOneExcept(const std::wstring& name)
 }
 
 unsigned TextureTable::RegisterTexture(const std::wstring& name, int width, int height, D3DFORMAT format,
-                                            const TextureFiller& fill)
+                                       const TextureFiller& fill)
 {
     const unsigned found = FindTexture(name);
     if (found != slotCount) {
@@ -315,7 +320,8 @@ void TextureTable::WritePixels(unsigned slot, const PixelWriter& writer, const R
     const RECT r = region ? *region : whole;
     if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right ||
         r.bottom > whole.bottom || entry->sysPitch < entry->texWidth * 4 ||
-        entry->sysCopy.size() < static_cast<std::size_t>(entry->sysPitch) * static_cast<std::size_t>(entry->texHeight)) {
+        entry->sysCopy.size() <
+            static_cast<std::size_t>(entry->sysPitch) * static_cast<std::size_t>(entry->texHeight)) {
         platform::Warn(L"WritePixels: no copy to write texture " + entry->name + L" into\n");
         return;
     }

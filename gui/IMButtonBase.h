@@ -5,7 +5,8 @@
 #include "gui/IMStateView.h"
 #include "gui/IMViewControl.h"
 
-template <class V> class IMButtonBase;
+template <class V>
+class IMButtonBase;
 
 template <>
 class IMButtonBase<IMStateView> : public IMViewControl<IMStateView> {

@@ -92,9 +92,9 @@ long IMControl::OnMouseButton(const IMMouseEvent& e)
 {
     const auto message = static_cast<UINT>(e.type);
     if (buttonDown && (message == WM_LBUTTONUP || message == WM_RBUTTONUP || message == WM_MBUTTONUP)) {
-        const int clickType = message == WM_LBUTTONUP ? EV_CLICK_LEFT
-                            : message == WM_RBUTTONUP ? EV_CLICK_RIGHT
-                                                      : EV_CLICK_MIDDLE;
+        const int clickType = message == WM_LBUTTONUP   ? EV_CLICK_LEFT
+                              : message == WM_RBUTTONUP ? EV_CLICK_RIGHT
+                                                        : EV_CLICK_MIDDLE;
         if (enabled)
             sigClick(IMMouseEvent(this, clickType, e.wParam, e.x, e.y));
     }

@@ -7,7 +7,8 @@
 
 class IMEmptyView;
 class IMRootControl;
-template <class V> class IMDialogBase;
+template <class V>
+class IMDialogBase;
 
 class IMControl : public IMTrackable {
 public:

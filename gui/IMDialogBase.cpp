@@ -49,7 +49,10 @@ IMDialogBase<IMEmptyView>::IMDialogBase(IMDialogBase<IMEmptyView>* parent_, cons
     SetRect(r);
 }
 
-IMDialogBase<IMEmptyView>::~IMDialogBase() { DeleteChildren(); }
+IMDialogBase<IMEmptyView>::~IMDialogBase()
+{
+    DeleteChildren();
+}
 
 void IMDialogBase<IMEmptyView>::DeleteChildren()
 {
@@ -76,8 +79,14 @@ std::vector<IMControl*> IMDialogBase<IMEmptyView>::LiveChildren() const
     return all;
 }
 
-bool IMDialogBase<IMEmptyView>::IsLive(IMControl* child) const { return Contains(children, child); }
-bool IMDialogBase<IMEmptyView>::IsPending(IMControl* child) const { return Contains(pendingAdd, child); }
+bool IMDialogBase<IMEmptyView>::IsLive(IMControl* child) const
+{
+    return Contains(children, child);
+}
+bool IMDialogBase<IMEmptyView>::IsPending(IMControl* child) const
+{
+    return Contains(pendingAdd, child);
+}
 
 bool IMDialogBase<IMEmptyView>::HasPendingChildren() const
 {
@@ -274,8 +283,8 @@ bool IMDialogBase<IMEmptyView>::CollectDamage(POINT origin, RECT& damage)
         if (damage.left >= damage.right || damage.top >= damage.bottom)
             damage = r;
         else
-            damage = RECT{std::min(damage.left, r.left), std::min(damage.top, r.top),
-                          std::max(damage.right, r.right), std::max(damage.bottom, r.bottom)};
+            damage = RECT{std::min(damage.left, r.left), std::min(damage.top, r.top), std::max(damage.right, r.right),
+                          std::max(damage.bottom, r.bottom)};
     };
     // A container's own change (a move, a child added or removed, a layer changed) may touch any of its area
     // and what lay under it before.

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-template <class V> class IMDialogBase;
-template <class V> class IMButtonBase;
-template <class V> class IMStaticPictureBase;
+template <class V>
+class IMDialogBase;
+template <class V>
+class IMButtonBase;
+template <class V>
+class IMStaticPictureBase;
 class IMStateView;
 class IMTextureView;
 class IMTextView;

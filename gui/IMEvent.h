@@ -30,7 +30,8 @@ public:
 class IMWindowsEvent : public IMEvent {
 public:
     IMWindowsEvent(IMControl* sender_, int type_, std::uint32_t wParam_, std::int32_t lParam_)
-        : IMEvent(sender_, type_), wParam(wParam_), lParam(lParam_) {}
+        : IMEvent(sender_, type_), wParam(wParam_), lParam(lParam_)
+    {}
 
     std::uint32_t wParam;
     std::int32_t lParam;
@@ -39,7 +40,8 @@ public:
 class IMMouseEvent : public IMWindowsEvent {
 public:
     IMMouseEvent(IMControl* sender_, int type_, std::uint32_t wParam_, int x_, int y_)
-        : IMWindowsEvent(sender_, type_, wParam_, 0), x(x_), y(y_) {}
+        : IMWindowsEvent(sender_, type_, wParam_, 0), x(x_), y(y_)
+    {}
     virtual bool IsMessage(unsigned msg) const { return type == static_cast<int>(msg); }
 
     int x;
@@ -49,6 +51,7 @@ public:
 class IMKeyboardEvent : public IMWindowsEvent {
 public:
     IMKeyboardEvent(IMControl* sender_, int type_, std::uint32_t wParam_, std::int32_t lParam_)
-        : IMWindowsEvent(sender_, type_, wParam_, lParam_) {}
+        : IMWindowsEvent(sender_, type_, wParam_, lParam_)
+    {}
     virtual bool IsMessage(unsigned msg) const { return type == static_cast<int>(msg); }
 };

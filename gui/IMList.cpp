@@ -3,8 +3,8 @@
 #include "gui/IMList.h"
 
 #include <algorithm>
-#include <cassert>
 #include <boost/bind/bind.hpp>
+#include <cassert>
 
 namespace {
 

@@ -211,9 +211,15 @@ void IMMenu::SetItemsLook(const std::wstring& text, bool on)
     }
 }
 
-void IMMenu::DisableItem(const std::wstring& text) { SetItemsLook(text, false); }
+void IMMenu::DisableItem(const std::wstring& text)
+{
+    SetItemsLook(text, false);
+}
 
-void IMMenu::EnableItem(const std::wstring& text) { SetItemsLook(text, true); }
+void IMMenu::EnableItem(const std::wstring& text)
+{
+    SetItemsLook(text, true);
+}
 
 IMMenuItem* CreateItem(IMMenu* menu, const std::wstring& text)
 {

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-IMRootControl::IMRootControl() : IMDialogBase<IMEmptyView>(nullptr, nullptr, 0) {}
+IMRootControl::IMRootControl() : IMDialogBase<IMEmptyView>(nullptr, nullptr, 0)
+{}
 
 long IMRootControl::Close()
 {

@@ -19,8 +19,7 @@ IMButton* MakePart(IMDialog* parent, const std::wstring& texture)
 
 }
 
-IMScroll::IMScroll(IMDialogBase<IMEmptyView>* parent_, const RECT* rect)
-    : IMDialogBase<IMEmptyView>(parent_, rect, 0)
+IMScroll::IMScroll(IMDialogBase<IMEmptyView>* parent_, const RECT* rect) : IMDialogBase<IMEmptyView>(parent_, rect, 0)
 {
     background = CreatePicture(0, 0, L"ScrollBackground", 0, 0xFFFFFFFF);
     buttonUp = MakePart(this, L"ScrollButtonUp");
@@ -130,8 +129,7 @@ long IMScroll::OnPartMouse(const IMMouseEvent& e)
         if (IMRootControl* root = Root()) {
             repeatTimer = root->AddTimer(e.type == EV_GENERIC ? 50 : 500);
             const IMMouseEvent tick(e.sender, EV_GENERIC, e.wParam, e.x, e.y);
-            holdConnection = root->ConnectTimer(
-                repeatTimer, boost::bind(&IMScroll::OnPartMouse, this, tick));
+            holdConnection = root->ConnectTimer(repeatTimer, boost::bind(&IMScroll::OnPartMouse, this, tick));
         }
     } else if (message == WM_LBUTTONUP || e.type == EV_MOUSE_LEAVE) {
         // Only a held part ends here; a slider drag that passes over the track keeps going until the

@@ -1,8 +1,8 @@
 // State textures are names; switching state sets the texture stored for the new state.
 #include "gui/IMStateView.h"
 
-void IMStateView::SetStateTextures(const std::wstring& normal, const std::wstring& disabled,
-                                   const std::wstring& hover, const std::wstring& pressed)
+void IMStateView::SetStateTextures(const std::wstring& normal, const std::wstring& disabled, const std::wstring& hover,
+                                   const std::wstring& pressed)
 {
     stateTextures[0] = normal;
     stateTextures[1] = disabled.empty() ? normal : disabled;

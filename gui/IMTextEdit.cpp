@@ -16,7 +16,10 @@ constexpr std::uint32_t kBackspace = 8;
 constexpr std::uint32_t kBlinkMs = 500;
 
 // Characters a WM_CHAR inserts: all but Backspace, Tab, line feed, Enter and Escape.
-bool IsTyped(std::uint32_t ch) { return ch < 8 || (ch >= 11 && ch != 13 && ch != 27); }
+bool IsTyped(std::uint32_t ch)
+{
+    return ch < 8 || (ch >= 11 && ch != 13 && ch != 27);
+}
 
 // Show and Hide as handlers; bound to the picture itself, they go when it is deleted.
 long ShowPicture(IMTextEdit::Caret* picture)
@@ -57,7 +60,10 @@ IMTextEdit::IMTextEdit(IMDialogBase<IMEmptyView>* parent_) : IMStaticPictureBase
     });
 }
 
-IMTextEdit::~IMTextEdit() { StopBlinking(); }
+IMTextEdit::~IMTextEdit()
+{
+    StopBlinking();
+}
 
 void IMTextEdit::StartBlinking()
 {
@@ -143,8 +149,8 @@ long IMTextEdit::OnEditMouse(const IMMouseEvent& e)
             line = static_cast<int>(l);
     }
     const int first = starts[static_cast<std::size_t>(line)];
-    const int end = line + 1 < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(line) + 1]
-                                                                : GlyphCount();
+    const int end =
+        line + 1 < static_cast<int>(starts.size()) ? starts[static_cast<std::size_t>(line) + 1] : GlyphCount();
     int pos = first;
     while (pos < end) {
         const RECT g = GetCharRect(pos);

@@ -25,7 +25,10 @@ constexpr wchar_t kCarriageReturn = 13;
 constexpr wchar_t kSpace = 32;
 constexpr wchar_t kEllipsis = 0x2026;
 
-bool EndsLine(wchar_t ch) { return ch == kLineFeed || ch == kCarriageReturn; }
+bool EndsLine(wchar_t ch)
+{
+    return ch == kLineFeed || ch == kCarriageReturn;
+}
 
 }
 
@@ -50,9 +53,8 @@ void IMTextView::Render(Glyph& glyph)
         slot = g_engine->LoadTextureFromMemory(glyph.key, kLineFeedPicture, sizeof kLineFeedPicture);
     } else {
         const wchar_t shown = (glyph.ch == kTab || glyph.ch == kCarriageReturn) ? kSpace : glyph.ch;
-        slot = g_engine->CreateGlyphTexture(glyph.key, shown, nullptr, glyph.textColour, glyph.fontSize,
-                                            glyph.fontName, glyph.italic, glyph.bold, glyph.underline,
-                                            glyph.backColour);
+        slot = g_engine->CreateGlyphTexture(glyph.key, shown, nullptr, glyph.textColour, glyph.fontSize, glyph.fontName,
+                                            glyph.italic, glyph.bold, glyph.underline, glyph.backColour);
     }
     if (slot < g_engine->SlotCount())
         glyph.texture = static_cast<int>(slot);
@@ -67,13 +69,15 @@ void IMTextView::ReleaseTexture(Glyph& glyph)
 
 int IMTextView::TextureWidth(const Glyph& glyph)
 {
-    const TextureEntry* e = (g_engine && glyph.texture >= 0) ? g_engine->Entry(static_cast<unsigned>(glyph.texture)) : nullptr;
+    const TextureEntry* e =
+        (g_engine && glyph.texture >= 0) ? g_engine->Entry(static_cast<unsigned>(glyph.texture)) : nullptr;
     return e ? e->imageRect.right - e->imageRect.left : 0;
 }
 
 int IMTextView::TextureHeight(const Glyph& glyph)
 {
-    const TextureEntry* e = (g_engine && glyph.texture >= 0) ? g_engine->Entry(static_cast<unsigned>(glyph.texture)) : nullptr;
+    const TextureEntry* e =
+        (g_engine && glyph.texture >= 0) ? g_engine->Entry(static_cast<unsigned>(glyph.texture)) : nullptr;
     return e ? e->imageRect.bottom - e->imageRect.top : 0;
 }
 

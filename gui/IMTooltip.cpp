@@ -47,4 +47,7 @@ void IMTooltip::ShowText(const std::wstring& shown, int x, int y, const RECT& bo
         Show();
 }
 
-bool IMTooltip::HitTest(int, int) { return false; }
+bool IMTooltip::HitTest(int, int)
+{
+    return false;
+}

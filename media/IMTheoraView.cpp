@@ -362,7 +362,7 @@ void IMTheoraView::WriteFrame(unsigned slot)
         return;
     // Only the coded picture changes; locking just it keeps the upload to its size, not the whole texture's.
     const RECT picture{0, 0, width, rows};
-    g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
-        ConvertYCbCrToBgrx(frame, bits, rowPitch, width, rows);
-    }, &picture, IMResourceManager::PixelWrite::Whole);
+    g_engine->WritePixels(
+        slot, [&](std::uint8_t* bits, int rowPitch, int) { ConvertYCbCrToBgrx(frame, bits, rowPitch, width, rows); },
+        &picture, IMResourceManager::PixelWrite::Whole);
 }

@@ -53,10 +53,10 @@ ChromaTerms ChromaOf(const unsigned char* u, const unsigned char* v)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi16(128);
-    const __m128i cb = _mm_sub_epi16(
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero), bias);
-    const __m128i cr = _mm_sub_epi16(
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero), bias);
+    const __m128i cb =
+        _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u)), zero), bias);
+    const __m128i cr =
+        _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v)), zero), bias);
     const __m128i blue = _mm_mullo_epi16(cb, _mm_set1_epi16(129));
     const __m128i green =
         _mm_add_epi16(_mm_mullo_epi16(cb, _mm_set1_epi16(-25)), _mm_mullo_epi16(cr, _mm_set1_epi16(-52)));
@@ -73,9 +73,8 @@ void Store16(const unsigned char* y, const ChromaTerms& chroma, std::uint8_t* ou
     const __m128i luma8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
     const __m128i offset = _mm_set1_epi16(16);
     const __m128i scale = _mm_set1_epi16(74);
-    const __m128i luma[2] = {
-        _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(luma8, zero), offset), scale),
-        _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(luma8, zero), offset), scale)};
+    const __m128i luma[2] = {_mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(luma8, zero), offset), scale),
+                             _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(luma8, zero), offset), scale)};
     __m128i channel[3][2];
     for (int half = 0; half < 2; ++half) {
         channel[0][half] = _mm_srai_epi16(_mm_adds_epi16(luma[half], chroma.blue[half]), 6);
@@ -112,8 +111,10 @@ __attribute__((target("avx2"))) void Convert32Avx2(const unsigned char* const* y
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i bias = _mm256_set1_epi16(128);
-    const __m256i cb = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u))), bias);
-    const __m256i cr = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v))), bias);
+    const __m256i cb =
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u))), bias);
+    const __m256i cr =
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v))), bias);
     const __m256i blue = _mm256_mullo_epi16(cb, _mm256_set1_epi16(129));
     const __m256i green = _mm256_add_epi16(_mm256_mullo_epi16(cb, _mm256_set1_epi16(-25)),
                                            _mm256_mullo_epi16(cr, _mm256_set1_epi16(-52)));
@@ -133,12 +134,13 @@ __attribute__((target("avx2"))) void Convert32Avx2(const unsigned char* const* y
             channel[k] = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(luma[0], chroma[k][0]), 6),
                                              _mm256_srai_epi16(_mm256_adds_epi16(luma[1], chroma[k][1]), 6));
         // Each half now holds 16 pixels in order: 0-15 and 16-31.
-        const __m256i bg[2] = {_mm256_unpacklo_epi8(channel[0], channel[1]), _mm256_unpackhi_epi8(channel[0], channel[1])};
+        const __m256i bg[2] = {_mm256_unpacklo_epi8(channel[0], channel[1]),
+                               _mm256_unpackhi_epi8(channel[0], channel[1])};
         const __m256i r0[2] = {_mm256_unpacklo_epi8(channel[2], zero), _mm256_unpackhi_epi8(channel[2], zero)};
-        const __m256i p0 = _mm256_unpacklo_epi16(bg[0], r0[0]);   // pixels 0-3 and 16-19
-        const __m256i p4 = _mm256_unpackhi_epi16(bg[0], r0[0]);   // 4-7 and 20-23
-        const __m256i p8 = _mm256_unpacklo_epi16(bg[1], r0[1]);   // 8-11 and 24-27
-        const __m256i p12 = _mm256_unpackhi_epi16(bg[1], r0[1]);  // 12-15 and 28-31
+        const __m256i p0 = _mm256_unpacklo_epi16(bg[0], r0[0]);    // pixels 0-3 and 16-19
+        const __m256i p4 = _mm256_unpackhi_epi16(bg[0], r0[0]);    // 4-7 and 20-23
+        const __m256i p8 = _mm256_unpacklo_epi16(bg[1], r0[1]);    // 8-11 and 24-27
+        const __m256i p12 = _mm256_unpackhi_epi16(bg[1], r0[1]);   // 12-15 and 28-31
         auto* dst = reinterpret_cast<__m256i*>(out[row]);
         _mm256_storeu_si256(dst + 0, _mm256_permute2x128_si256(p0, p4, 0x20));
         _mm256_storeu_si256(dst + 1, _mm256_permute2x128_si256(p8, p12, 0x20));
@@ -188,8 +190,7 @@ void ConvertYCbCrToBgrx(const yuv_buffer& frame, std::uint8_t* bits, int pitch, 
     assert(bits && pitch >= 0);
     const int width = std::min({frame.y_width, maxWidth, pitch / 4});
     const int height = std::min(frame.y_height, maxHeight);
-    if (width <= 0 || height <= 0 || !frame.y || !frame.u || !frame.v || frame.uv_width <= 0 ||
-        frame.uv_height <= 0)
+    if (width <= 0 || height <= 0 || !frame.y || !frame.u || !frame.v || frame.uv_width <= 0 || frame.uv_height <= 0)
         return;
     // 4:2:0 pictures share one chroma sample per 2 × 2 block; the shifts follow the plane sizes, so a
     // stream in another chroma format is still read inside its planes.

@@ -16,14 +16,22 @@ std::unique_ptr<Clock>& Installed()
 }
 
 SystemClock::SystemClock()
-    : m_calendarAtStart(static_cast<std::int64_t>(std::time(nullptr)))
-    , m_counterAtStart(static_cast<std::int64_t>(SDL_GetPerformanceCounter()))
-{
-}
+    : m_calendarAtStart(static_cast<std::int64_t>(std::time(nullptr))),
+      m_counterAtStart(static_cast<std::int64_t>(SDL_GetPerformanceCounter()))
+{}
 
-std::int64_t SystemClock::Counter() const { return static_cast<std::int64_t>(SDL_GetPerformanceCounter()); }
-std::int64_t SystemClock::Frequency() const { return static_cast<std::int64_t>(SDL_GetPerformanceFrequency()); }
-std::int64_t SystemClock::CalendarSeconds() const { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t SystemClock::Counter() const
+{
+    return static_cast<std::int64_t>(SDL_GetPerformanceCounter());
+}
+std::int64_t SystemClock::Frequency() const
+{
+    return static_cast<std::int64_t>(SDL_GetPerformanceFrequency());
+}
+std::int64_t SystemClock::CalendarSeconds() const
+{
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
 
 void SystemClock::WaitForInput(int ms)
 {
@@ -44,7 +52,8 @@ void SystemClock::WaitForInput(int ms)
         SDL_WaitEventTimeout(nullptr, ms);
 }
 
-ManualClock::ManualClock(std::int64_t calendarStart) : m_calendarStart(calendarStart) {}
+ManualClock::ManualClock(std::int64_t calendarStart) : m_calendarStart(calendarStart)
+{}
 
 void ManualClock::WaitForInput(int ms)
 {
@@ -62,7 +71,10 @@ Clock& CurrentClock()
     return *clock;
 }
 
-void InstallClock(std::unique_ptr<Clock> clock) { Installed() = std::move(clock); }
+void InstallClock(std::unique_ptr<Clock> clock)
+{
+    Installed() = std::move(clock);
+}
 
 }
 
@@ -84,4 +96,7 @@ DWORD timeGetTime()
     return static_cast<DWORD>(c.Counter() * 1000 / c.Frequency());
 }
 
-std::int64_t CalendarTimeSeconds() { return platform::CurrentClock().CalendarSeconds(); }
+std::int64_t CalendarTimeSeconds()
+{
+    return platform::CurrentClock().CalendarSeconds();
+}

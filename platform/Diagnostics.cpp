@@ -9,7 +9,10 @@
 
 namespace platform {
 
-void Warn(const std::wstring& text) { std::fputs(WideToUtf8(text).c_str(), stderr); }
+void Warn(const std::wstring& text)
+{
+    std::fputs(WideToUtf8(text).c_str(), stderr);
+}
 
 bool DebugTracesWanted()
 {

@@ -22,8 +22,8 @@ std::size_t MemoryRead(void* destination, std::size_t size, std::size_t count, v
         return 0;
     const std::int64_t available = std::max<std::int64_t>(0, reader->size - reader->position);
     const std::size_t requested = count > SIZE_MAX / size ? SIZE_MAX : size * count;
-    const std::size_t bytes = static_cast<std::size_t>(std::min<std::int64_t>(
-        available, static_cast<std::int64_t>(std::min<std::size_t>(requested, INT64_MAX))));
+    const std::size_t bytes = static_cast<std::size_t>(
+        std::min<std::int64_t>(available, static_cast<std::int64_t>(std::min<std::size_t>(requested, INT64_MAX))));
     if (bytes > 0)
         std::memcpy(destination, reader->base + reader->position, bytes);
     reader->position += static_cast<std::int64_t>(bytes);
@@ -35,10 +35,17 @@ int MemorySeek(void* dataSource, ogg_int64_t offset, int origin)
     auto* reader = static_cast<CSoundSource::MemoryReader*>(dataSource);
     std::int64_t from = 0;
     switch (origin) {
-    case SEEK_SET: from = 0; break;
-    case SEEK_CUR: from = reader->position; break;
-    case SEEK_END: from = reader->size; break;
-    default: return -1;
+    case SEEK_SET:
+        from = 0;
+        break;
+    case SEEK_CUR:
+        from = reader->position;
+        break;
+    case SEEK_END:
+        from = reader->size;
+        break;
+    default:
+        return -1;
     }
     // A position before the data would make the next read copy from outside it.
     if (offset < -from)
@@ -52,7 +59,10 @@ long MemoryTell(void* dataSource)
     return static_cast<long>(static_cast<CSoundSource::MemoryReader*>(dataSource)->position);
 }
 
-int MemoryClose(void*) { return 0; }
+int MemoryClose(void*)
+{
+    return 0;
+}
 
 std::size_t FileRead(void* destination, std::size_t size, std::size_t count, void* dataSource)
 {
@@ -64,8 +74,10 @@ int FileSeek(void* dataSource, ogg_int64_t offset, int origin)
     return fseeko(static_cast<std::FILE*>(dataSource), static_cast<off_t>(offset), origin) == 0 ? 0 : -1;
 }
 
-long FileTell(void* dataSource) { return static_cast<long>(ftello(static_cast<std::FILE*>(dataSource))); }
-
+long FileTell(void* dataSource)
+{
+    return static_cast<long>(ftello(static_cast<std::FILE*>(dataSource)));
+}
 
 // A damaged stretch of data is skipped; this many in a row end the read instead.
 constexpr int kMaxSkippedErrors = 8;

@@ -3,9 +3,9 @@
 #include "sound/CSoundStream.h"
 #include "platform/Diagnostics.h"
 
+#include "platform/window/Window.h"
 #include "sound/CSoundSource.h"
 #include "sound/CSoundSystem.h"
-#include "platform/window/Window.h"
 
 #include <cassert>
 #include <chrono>
@@ -37,8 +37,8 @@ std::unique_ptr<CSoundStream> CSoundStream::Create(CSoundSystem& owner, CSoundSo
     description.lpwfxFormat = &format;
     IDirectSoundBuffer* created = nullptr;
     if (FAILED(device.CreateSoundBuffer(&description, &created, nullptr)) || !created) {
-        why = L"the sound device cannot make a buffer of its format (channels: " + std::to_wstring(source.Channels())
-            + L", rate: " + std::to_wstring(source.Rate()) + L" Hz)";
+        why = L"the sound device cannot make a buffer of its format (channels: " + std::to_wstring(source.Channels()) +
+              L", rate: " + std::to_wstring(source.Rate()) + L" Hz)";
         return nullptr;
     }
     void* buffer8 = nullptr;
@@ -54,8 +54,7 @@ std::unique_ptr<CSoundStream> CSoundStream::Create(CSoundSystem& owner, CSoundSo
 
 CSoundStream::CSoundStream(CSoundSystem& owner, CSoundSource& source, std::uint32_t id)
     : owner(owner), source(source), id(id)
-{
-}
+{}
 
 CSoundStream::~CSoundStream()
 {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "base/IMSignal.h"
-#include "sound/AutoResetEvent.h"
 #include "platform/audio/DirectSound.h"
+#include "sound/AutoResetEvent.h"
 
 #include <cstdint>
 #include <map>

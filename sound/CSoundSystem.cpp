@@ -2,9 +2,9 @@
 #include "sound/CSoundSystem.h"
 #include "platform/Diagnostics.h"
 
-#include "sound/CSoundSource.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/window/Window.h"
+#include "sound/CSoundSource.h"
 
 #include <cassert>
 #include <limits>
@@ -60,9 +60,9 @@ HRESULT CSoundSystem::InitSound(HWND window)
 {
     assert(!directSound);
     notificationWindow = window;
-    if ((playMessage = RegisterWindowMessageW(L"WM_IM_ONSOUNDPLAY")) != 0
-        && (labelMessage = RegisterWindowMessageW(L"WM_IM_ONLABEL")) != 0
-        && (stopMessage = RegisterWindowMessageW(L"WM_IM_ONSOUNDSTOP")) != 0)
+    if ((playMessage = RegisterWindowMessageW(L"WM_IM_ONSOUNDPLAY")) != 0 &&
+        (labelMessage = RegisterWindowMessageW(L"WM_IM_ONLABEL")) != 0 &&
+        (stopMessage = RegisterWindowMessageW(L"WM_IM_ONSOUNDSTOP")) != 0)
         pouseMessage = RegisterWindowMessageW(L"WM_IM_ONSOUNDPOUSE");
 
     const HRESULT created = DirectSoundCreate8(&DSDEVID_DefaultPlayback, &directSound, nullptr);

@@ -3,9 +3,9 @@
 // when a stream starts and ends.
 #pragma once
 
-#include "sound/CSoundStream.h"
-#include "platform/audio/DirectSound.h"
 #include "platform/Win32Types.h"
+#include "platform/audio/DirectSound.h"
+#include "sound/CSoundStream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -25,8 +25,8 @@ struct PictureExpectation {
 struct DecodedPicture {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    png_uint_32 fileFormat = 0;     // the file's own format flags (colour, alpha, 16-bit, palette)
-    std::vector<std::uint8_t> rgba; // the pixels, 4 bytes each, row by row
+    png_uint_32 fileFormat = 0;       // the file's own format flags (colour, alpha, 16-bit, palette)
+    std::vector<std::uint8_t> rgba;   // the pixels, 4 bytes each, row by row
 };
 
 struct ImageDeleter {
@@ -194,7 +194,7 @@ void ExpectPicture(const PictureExpectation& expected)
     }
 }
 
-} // namespace
+}   // namespace
 
 TEST(ArtResources, RegistryPicturesHaveTheirSizeAndChannels)
 {
@@ -212,9 +212,18 @@ TEST(ArtResources, ScreenPicturesHaveTheirSize)
 // and must hit its middle.
 TEST(ArtResources, ButtonsAreSeeThroughOutsideTheirRoundedShape)
 {
-    const wchar_t* buttons[] = {L"ExitButton", L"PrintButton", L"SaveAsButtonNuv", L"RetryButtonKlick",
-                                L"CloseButton", L"CancelButtonNuv", L"StartPopStartButtonKlick", kDoneButton,
-                                kRetryButtonHover, kExampleButtonPressed, kNoteButton, L"IMFileiewDialogButtonUp_normal",
+    const wchar_t* buttons[] = {L"ExitButton",
+                                L"PrintButton",
+                                L"SaveAsButtonNuv",
+                                L"RetryButtonKlick",
+                                L"CloseButton",
+                                L"CancelButtonNuv",
+                                L"StartPopStartButtonKlick",
+                                kDoneButton,
+                                kRetryButtonHover,
+                                kExampleButtonPressed,
+                                kNoteButton,
+                                L"IMFileiewDialogButtonUp_normal",
                                 L"IMFileiewDialogButtonCopy_pressed"};
     for (const wchar_t* name : buttons) {
         SCOPED_TRACE(Narrow(name));
@@ -235,7 +244,7 @@ TEST(ArtResources, MenuHighlightPiecesHaveTheirExactPixels)
 {
     struct Case {
         const wchar_t* name;
-        unsigned frameColumn; // the column that is frame from top to bottom, or ~0u for none
+        unsigned frameColumn;   // the column that is frame from top to bottom, or ~0u for none
     };
     const Case cases[] = {{L"MenuMaskLeft", 0}, {L"MenuMaskMiddle", ~0u}, {L"MenuMaskRight", 1}};
     for (const Case& c : cases) {
@@ -247,8 +256,8 @@ TEST(ArtResources, MenuHighlightPiecesHaveTheirExactPixels)
                 const std::uint8_t* px = &picture->rgba[(y * picture->width + x) * 4];
                 const bool frame = x == c.frameColumn || y == 0 || y == picture->height - 1;
                 const std::vector<int> got{px[0], px[1], px[2], px[3]};
-                const std::vector<int> want = frame ? std::vector<int>{1, 10, 34, 255}
-                                                    : std::vector<int>{254, 170, 2, 28};
+                const std::vector<int> want =
+                    frame ? std::vector<int>{1, 10, 34, 255} : std::vector<int>{254, 170, 2, 28};
                 EXPECT_EQ(got, want) << "at " << x << "," << y;
             }
         }
@@ -271,17 +280,17 @@ TEST(ArtResources, SpaceBarMarkerLiesExactlyOverTheSpaceKey)
         const std::uint8_t* px = &keyboard->rgba[(y * keyboard->width + x) * 4];
         return std::vector<int>{px[0], px[1], px[2]};
     };
-    const std::vector<int> face{0xFF, 0xFF, 0xFF}; // a key's top
-    const std::vector<int> body{0xCF, 0xDB, 0xE8}; // the keyboard between the keys
+    const std::vector<int> face{0xFF, 0xFF, 0xFF};   // a key's top
+    const std::vector<int> body{0xCF, 0xDB, 0xE8};   // the keyboard between the keys
     for (png_uint_32 y = top + 2; y + 2 <= bottom; ++y)
         for (png_uint_32 x = left + 2; x + 2 <= right; ++x)
             EXPECT_EQ(rgb(x, y), face) << "inside the bar at " << x << "," << y;
     const png_uint_32 midX = (left + right) / 2, midY = (top + bottom) / 2;
     const struct {
         png_uint_32 x, y;
-        bool outline; // the key's outline here, or the keyboard's body
+        bool outline;   // the key's outline here, or the keyboard's body
     } edges[] = {
-        {left, midY, true}, {right, midY, true}, {midX, top, true}, {midX, bottom, true},
+        {left, midY, true},      {right, midY, true},      {midX, top, true},      {midX, bottom, true},
         {left - 1, midY, false}, {right + 1, midY, false}, {midX, top - 1, false},
     };
     for (const auto& e : edges) {

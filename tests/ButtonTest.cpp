@@ -20,7 +20,10 @@ protected:
         for (const wchar_t* name : {L"btn", L"btnDis", L"btnNuv", L"btnKlick"})
             MakeTexture(name, 40, 20, [](int x, int) { return x < 30 ? 0xFFFFFFFFu : 0x00FFFFFFu; });
         button = window->CreateButton(100, 100, L"btn", L"btnDis", L"btnNuv", L"btnKlick");
-        button->ConnectClick([this](const IMMouseEvent&) { ++clicks; return 0L; });
+        button->ConnectClick([this](const IMMouseEvent&) {
+            ++clicks;
+            return 0L;
+        });
         Pass();
     }
     std::wstring Look() { return g_engine->Entry(static_cast<unsigned>(button->GetTexture()))->name; }

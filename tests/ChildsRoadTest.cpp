@@ -35,8 +35,7 @@ TEST_F(ChildsRoad, FromTheNameToTheResults)
     MakeFolder("Времена года");
     MakeFolder("Насекомые");
     MakeFolder("Техника");
-    DragInto({L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна.txt", L"Весна2.png",
-              L"Времена года (Vivazodizo).mp3"},
+    DragInto({L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна.txt", L"Весна2.png", L"Времена года (Vivazodizo).mp3"},
              L"Времена года");
     DragInto({L"Бабочка.jpg", L"Кузнечик.jpg", L"Про кузнечика.txt"}, L"Насекомые");
     DragInto({L"Вертолет.jpg", L"Вертолет.wav"}, L"Техника", kRightButton);

@@ -31,7 +31,7 @@ constexpr gid_t kClass = 61010;
 const std::string kWorkbook = "03862 Упражнение «Дорвелин».xls";
 
 RunRecord MadeRun(const std::string& id, std::int64_t start, const std::wstring& name, int tasks, bool finished,
-              int calls, int seconds)
+                  int calls, int seconds)
 {
     RunRecord run;
     run.id = id;
@@ -196,9 +196,10 @@ TEST_F(DropFolder, PupilsDropTheirRunsUnseenAndTheTeachersCommandCompilesAndOpen
     Write(opener, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$HOME/opened\"\n");
     chmod(opener.c_str(), 0755);
     const std::string command = "PATH=" + opener.parent_path().string() + ":/usr/bin:/bin " +
-        std::string(DORVELIN_PROGRAM) + " --class-workbook " + drop.string() + " > " + (Home(kTeacher) / "out").string() +
-        " 2>&1";
-    EXPECT_EQ(As(kTeacher, [&] { return WEXITSTATUS(std::system(command.c_str())); }), 0) << Bytes(Home(kTeacher) / "out");
+                                std::string(DORVELIN_PROGRAM) + " --class-workbook " + drop.string() + " > " +
+                                (Home(kTeacher) / "out").string() + " 2>&1";
+    EXPECT_EQ(As(kTeacher, [&] { return WEXITSTATUS(std::system(command.c_str())); }), 0)
+        << Bytes(Home(kTeacher) / "out");
     const fs::path compiled = Home(kTeacher) / "data/ZELV/Класс" / kWorkbook;
     EXPECT_EQ(Bytes(Home(kTeacher) / "opened"), compiled.string() + "\n") << "opened as one argument";
     const std::vector<Sheet> sheets = AllSheets(compiled);
@@ -211,7 +212,8 @@ TEST_F(DropFolder, PupilsDropTheirRunsUnseenAndTheTeachersCommandCompilesAndOpen
 
     // LibreOffice opens it on the overview.
     const fs::path soffice = calc::OnPath("soffice");
-    ASSERT_FALSE(soffice.empty()) << "LibreOffice (soffice) is not installed; tools/dev.sh installs libreoffice-calc-nogui";
+    ASSERT_FALSE(soffice.empty())
+        << "LibreOffice (soffice) is not installed; tools/dev.sh installs libreoffice-calc-nogui";
     const fs::path look = folder / "calc";
     fs::create_directories(look);
     fs::copy_file(compiled, look / kWorkbook);
@@ -225,14 +227,14 @@ TEST_F(DropFolder, PupilsDropTheirRunsUnseenAndTheTeachersCommandCompilesAndOpen
     EXPECT_EQ(cells[1][1], "2");
 }
 
-
 // A run's file holds every text exactly as it was, what XML can't carry too; bytes that are no run are
 // refused; and a run file made by hand to hold what XML can't carry still gives a workbook that reads.
 TEST(RunRecordText, EveryTextComesBackAsItWasAndBytesThatAreNoRunAreRefused)
 {
     const std::vector<std::wstring> texts = {
-        L"Мила", L"tab\there", L"two\nlines\r", L"back\\slash", L"-- comment --", L"a\x01z", L"half \xD83D pair",
-        L"Лиза \xD83D\xDE00", L"\xFFFE\xFFFF", L"", L"\\u41;",
+        L"Мила",          L"tab\there", L"two\nlines\r",     L"back\\slash",
+        L"-- comment --", L"a\x01z",    L"half \xD83D pair", L"Лиза \xD83D\xDE00",
+        L"\xFFFE\xFFFF",  L"",          L"\\u41;",
     };
     for (const std::wstring& text : texts) {
         SCOPED_TRACE(testing::PrintToString(text));
@@ -262,13 +264,13 @@ TEST(RunRecordText, EveryTextComesBackAsItWasAndBytesThatAreNoRunAreRefused)
         ASSERT_EQ(recorded.size(), 1u);
         EXPECT_EQ(recorded.begin()->second.rows[0].caption, text) << "the record keeps it too";
     }
-    for (const std::string bad : {
-             "", "dorvelin-run 1\n", "dorvelin-run 2\nid\t1\t1\tn\t0\n", "dorvelin-run 1\nid\t1\t1\tn\t0",
-             "dorvelin-run 1\nid\t1\t1\tn\t1\n", "dorvelin-run 1\nid\tx\t1\tn\t0\n", "dorvelin-run 1\nid\t1\t2\tn\t0\n",
-             "dorvelin-run 1\nid\t1\t1\tn\\q\t0\n", "dorvelin-run 1\nid\t1\t1\tn\\u;\t0\n",
-             "dorvelin-run 1\nid\t1\t1\tn\\uZZ;\t0\n", "dorvelin-run 1\nid\t1\t1\tn\t0\nsecond\n",
-             "dorvelin-run 1\n\t1\t1\tn\t0\n", "dorvelin-run 1\n../x\t1\t1\tn\t0\n", "dorvelin-run 1\n.x\t1\t1\tn\t0\n",
-             "dorvelin-run 1\na\\u1;\t1\t1\tn\t0\n"}) {
+    for (const std::string bad :
+         {"", "dorvelin-run 1\n", "dorvelin-run 2\nid\t1\t1\tn\t0\n", "dorvelin-run 1\nid\t1\t1\tn\t0",
+          "dorvelin-run 1\nid\t1\t1\tn\t1\n", "dorvelin-run 1\nid\tx\t1\tn\t0\n", "dorvelin-run 1\nid\t1\t2\tn\t0\n",
+          "dorvelin-run 1\nid\t1\t1\tn\\q\t0\n", "dorvelin-run 1\nid\t1\t1\tn\\u;\t0\n",
+          "dorvelin-run 1\nid\t1\t1\tn\\uZZ;\t0\n", "dorvelin-run 1\nid\t1\t1\tn\t0\nsecond\n",
+          "dorvelin-run 1\n\t1\t1\tn\t0\n", "dorvelin-run 1\n../x\t1\t1\tn\t0\n", "dorvelin-run 1\n.x\t1\t1\tn\t0\n",
+          "dorvelin-run 1\na\\u1;\t1\t1\tn\t0\n"}) {
         SCOPED_TRACE(testing::PrintToString(bad));
         EXPECT_FALSE(RunRecord::FromFile(bad));
     }

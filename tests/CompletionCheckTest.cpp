@@ -4,8 +4,8 @@
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ResourceNames.h"
 #include "support/ExerciseProgram.h"
-#include "xml/SafeXmlParser.h"
 #include "vfs/XMLFileSystem.h"
+#include "xml/SafeXmlParser.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMElement.hpp>
@@ -22,7 +22,10 @@ XmlDocument Tree(const wchar_t* name)
     return std::move(parsed.document);
 }
 
-bool Equal(const XmlDocument& a, const XmlDocument& b) { return Includes(a.Root(), b.Root()) && Includes(b.Root(), a.Root()); }
+bool Equal(const XmlDocument& a, const XmlDocument& b)
+{
+    return Includes(a.Root(), b.Root()) && Includes(b.Root(), a.Root());
+}
 
 // The first element under `parent` named `name`.
 xercesc::DOMElement* Child(xercesc::DOMElement* parent, const char16_t* name)
@@ -59,7 +62,9 @@ TEST(CompletionCheck, StoredTreesCompareByPlaceAndNameInAnyOrder)
         {"one extra empty folder", L"T4", L"T4", addFolder(u"Новая папка"), false},
         {"an old folder of task 3 left, even empty", L"T4", L"T4", addFolder(u"Звуки"), false},
         {"a name differing in letter case", L"T4", L"T4",
-         [](xercesc::DOMDocument* d) { Child(Child(d->getDocumentElement(), u"JPG"), u"001.jpg")->setAttribute(u"Name", u"001.JPG"); },
+         [](xercesc::DOMDocument* d) {
+             Child(Child(d->getDocumentElement(), u"JPG"), u"001.jpg")->setAttribute(u"Name", u"001.JPG");
+         },
          false},
         {"any file may take any number", L"T4", L"T4",
          [](xercesc::DOMDocument* d) {
@@ -97,7 +102,8 @@ TEST_F(DoneButton, WrongTreeSoundsTheErrorAndARightOnePraisesAndMovesOn)
     app->CheckTask(app->exampleDocument.Root(), app->exampleDocument.Root());
     Pass();
     EXPECT_NE(Find<IMStaticPictureBase<IMTextureView>>([](IMStaticPictureBase<IMTextureView>* p) {
-                  const TextureEntry* e = p->HasTexture() ? g_engine->Entry(static_cast<unsigned>(p->GetTexture())) : nullptr;
+                  const TextureEntry* e =
+                      p->HasTexture() ? g_engine->Entry(static_cast<unsigned>(p->GetTexture())) : nullptr;
                   return e && e->name == L"oblako_png";
               }),
               nullptr);

@@ -15,7 +15,10 @@ struct Tree {
     Tree() : root(std::make_unique<IMDialog>(nullptr)) {}
     void Update() { root->OnUpdate(UpdateEvent(root.get())); }
     void Move(int x, int y) { root->OnMouseMove(Mouse(root.get(), WM_MOUSEMOVE, 0, x, y)); }
-    void Button(UINT message, WPARAM keys, int x, int y) { root->OnMouseButton(Mouse(root.get(), message, keys, x, y)); }
+    void Button(UINT message, WPARAM keys, int x, int y)
+    {
+        root->OnMouseButton(Mouse(root.get(), message, keys, x, y));
+    }
     void LeftClick(int x, int y)
     {
         Button(WM_LBUTTONDOWN, MK_LBUTTON, x, y);
@@ -130,7 +133,11 @@ TEST(ControlRouting, ClickNeedsPressAndReleaseOnSameControl)
     // Right and middle clicks give their own click types; positions are local to the parent.
     t.Move(70, 20);
     int clickType = 0, clickX = 0;
-    b->ConnectClick([&](const IMMouseEvent& e) { clickType = e.type; clickX = e.x; return 0L; });
+    b->ConnectClick([&](const IMMouseEvent& e) {
+        clickType = e.type;
+        clickX = e.x;
+        return 0L;
+    });
     t.Button(WM_RBUTTONDOWN, MK_RBUTTON, 70, 20);
     t.Button(WM_RBUTTONUP, 0, 70, 20);
     EXPECT_EQ(clickType, EV_CLICK_RIGHT);
@@ -274,11 +281,15 @@ TEST(ControlRouting, HandlerBoundToDeletedControlDisconnectsItself)
     auto* listener = new IMDialog(t.root.get(), nullptr);
     int calls = 0;
     struct Counter {
-        static long Count(int* n, IMControl*, const IMMouseEvent&) { ++*n; return 0; }
+        static long Count(int* n, IMControl*, const IMMouseEvent&)
+        {
+            ++*n;
+            return 0;
+        }
     };
     // Bound to the listener control: tracked, so its deletion drops the connection.
-    source->ConnectClick(boost::bind(&Counter::Count, &calls, static_cast<IMControl*>(listener),
-                                     boost::placeholders::_1));
+    source->ConnectClick(
+        boost::bind(&Counter::Count, &calls, static_cast<IMControl*>(listener), boost::placeholders::_1));
     t.Update();
     listener->Destroy();
     t.Update();
@@ -296,7 +307,10 @@ TEST(ControlRouting, CloseFiresClosingOnceAndRemovesTheWholeSubtree)
     t.Update();
     t.Update();
     int closing = 0;
-    dialog->ConnectClosing([&](const IMEvent&) { ++closing; return 0L; });
+    dialog->ConnectClosing([&](const IMEvent&) {
+        ++closing;
+        return 0L;
+    });
     const int before = Probe::destroyed;
     dialog->Close();
     EXPECT_EQ(closing, 1);
@@ -311,7 +325,10 @@ TEST(ControlRouting, SettingTheSameRectangleChangesNothing)
     auto* a = new Probe(t.root.get(), {0, 0, 50, 40});
     t.Update();
     int invalidated = 0;
-    a->ConnectInvalidated([&](const IMEvent&) { ++invalidated; return 0L; });
+    a->ConnectInvalidated([&](const IMEvent&) {
+        ++invalidated;
+        return 0L;
+    });
     t.root->Invalidate(false);
     a->SetRect(RECT{0, 0, 50, 40});
     EXPECT_EQ(invalidated, 0);

@@ -17,19 +17,19 @@ protected:
     void BeforeProgram() override
     {
         // An Ogg page whose Theora header packet is nonsense: opening it raises a decoding error.
-        const std::array<std::uint8_t, 27> header{'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0,
-                                                   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0};
+        const std::array<std::uint8_t, 27> header{'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                  1,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0};
         damaged.assign(header.begin(), header.end());
         damaged.resize(20000, 0x5A);
-        for (const wchar_t* name : {kInstructionVideo, L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video",
-                                    L"ura_video"})
+        for (const wchar_t* name :
+             {kInstructionVideo, L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video", L"ura_video"})
             platform::ReplaceEmbeddedResourceForTesting(name, damaged);
     }
     void TearDown() override
     {
         ExercisePlay::TearDown();
-        for (const wchar_t* name : {kInstructionVideo, L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video",
-                                    L"ura_video"})
+        for (const wchar_t* name :
+             {kInstructionVideo, L"bravo_video", L"gotovo_video", L"molodec_video", L"otlichno_video", L"ura_video"})
             platform::ReplaceEmbeddedResourceForTesting(name, {});
     }
     IMStaticPictureBase<IMTextureView>* Picture(const std::wstring& texture)

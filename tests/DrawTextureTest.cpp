@@ -11,22 +11,33 @@
 namespace {
 
 // A 37 × 25 image whose every pixel encodes its position, so a misplaced texel shows.
-std::uint32_t PatternPixel(int x, int y) { return 0xFF000000u | (static_cast<std::uint32_t>(x * 6) << 16) | (static_cast<std::uint32_t>(y * 9) << 8) | 0x40u; }
+std::uint32_t PatternPixel(int x, int y)
+{
+    return 0xFF000000u | (static_cast<std::uint32_t>(x * 6) << 16) | (static_cast<std::uint32_t>(y * 9) << 8) | 0x40u;
+}
 
 unsigned MakePattern(const std::wstring& name, int w, int h, std::uint32_t (*pixel)(int, int))
 {
     return MakeTexture(name, w, h, pixel);
 }
 
-unsigned MakeSolid(const std::wstring& name, int w, int h, std::uint32_t argb) { return MakeSolidTexture(name, w, h, argb); }
+unsigned MakeSolid(const std::wstring& name, int w, int h, std::uint32_t argb)
+{
+    return MakeSolidTexture(name, w, h, argb);
+}
 
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
-
+int Channel(std::uint32_t argb, int shift)
+{
+    return static_cast<int>((argb >> shift) & 0xFF);
+}
 
 // A control that draws one texture over its whole rectangle.
 class Picture : public IMViewControl<IMEmptyView> {
 public:
-    Picture(IMDialog* parent, unsigned slot_, RECT r) : IMViewControl<IMEmptyView>(parent, 0), slot(slot_) { SetRect(r); }
+    Picture(IMDialog* parent, unsigned slot_, RECT r) : IMViewControl<IMEmptyView>(parent, 0), slot(slot_)
+    {
+        SetRect(r);
+    }
     void Draw() override
     {
         if (!hidden && parent)
@@ -94,10 +105,11 @@ TEST_F(DrawTexture, ColourTintsAndItsAlphaBlends)
 TEST_F(DrawTexture, QuarterTurnRotatesAboutTheCentre)
 {
     // Left half red, right half blue: a quarter turn clockwise puts red on top, blue below.
-    const unsigned slot = MakePattern(L"halves", 20, 10,
-                                      [](int x, int) { return x < 10 ? 0xFFFF0000u : 0xFF0000FFu; });
+    const unsigned slot = MakePattern(L"halves", 20, 10, [](int x, int) { return x < 10 ? 0xFFFF0000u : 0xFF0000FFu; });
     const float quarter = static_cast<float>(M_PI / 2);
-    const auto frame = DrawFrame([&] { g_engine->DrawTexture(slot, RECT{100, 100, 120, 110}, nullptr, 0xFFFFFFFF, quarter); });
+    const auto frame = DrawFrame([&] {
+        g_engine->DrawTexture(slot, RECT{100, 100, 120, 110}, nullptr, 0xFFFFFFFF, quarter);
+    });
     // The 20 × 10 quad turned about (110, 105) covers x 105..115, y 95..115.
     EXPECT_EQ(frame.At(110, 98), 0xFFFF0000u);
     EXPECT_EQ(frame.At(110, 112), 0xFF0000FFu);
@@ -112,7 +124,10 @@ TEST_F(DrawTexture, ContainersClipTheirChildrenToTheirRectangle)
     auto* dialog = new IMDialog(window, &inner);
     new Picture(dialog, slot, RECT{-20, 30, 44, 94});   // sticks out to the left and below
     int painted = 0;
-    dialog->ConnectPaint([&](const IMEvent&) { ++painted; return 0L; });
+    dialog->ConnectPaint([&](const IMEvent&) {
+        ++painted;
+        return 0L;
+    });
     Passes(2);
     const auto frame = platform::headless::ReadFrame();
     EXPECT_EQ(frame.At(100, 130), 0xFFFFFFFFu);
@@ -208,10 +223,14 @@ TEST_F(DrawTexture, ExhaustedVideoMemoryEvictsTheFirstOtherResidentTexture)
     ASSERT_LT(fourth, g_engine->SlotCount());
     EXPECT_EQ(g_engine->Entry(fourth)->texture, nullptr);
     EXPECT_TRUE(g_engine->Entry(fourth)->HasCopy());
-    EXPECT_EQ(DrawFrame([&] { g_engine->DrawTexture(fourth, RECT{0, 0, 8, 8}, nullptr, 0xFFFFFFFF, 0.0f); }).At(4, 4),
+    EXPECT_EQ(DrawFrame([&] {
+                  g_engine->DrawTexture(fourth, RECT{0, 0, 8, 8}, nullptr, 0xFFFFFFFF, 0.0f);
+              }).At(4, 4),
               0xFF000000u);
     platform::headless::SetVideoMemoryBudget(-1);
-    EXPECT_EQ(DrawFrame([&] { g_engine->DrawTexture(fourth, RECT{0, 0, 8, 8}, nullptr, 0xFFFFFFFF, 0.0f); }).At(4, 4),
+    EXPECT_EQ(DrawFrame([&] {
+                  g_engine->DrawTexture(fourth, RECT{0, 0, 8, 8}, nullptr, 0xFFFFFFFF, 0.0f);
+              }).At(4, 4),
               0xFFFFFF00u);
 }
 

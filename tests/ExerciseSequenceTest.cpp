@@ -135,7 +135,7 @@ TEST_F(ExerciseSequence, HelpFollowsTheVideoAndSpaceEndsIt)
     Press(VK_SPACE);
     EXPECT_NE(TaskScreen(), nullptr);
     EXPECT_FALSE(app->instructionShowing);
-    Wait(1200);   // no blink changes anything any more
+    Wait(1200);                 // no blink changes anything any more
     Wait(TaskCard::kShownMs);   // and the task's card has gone with its timer
 
     // An instruction opened by F1 in the task takes its blink timer along when a key closes it.

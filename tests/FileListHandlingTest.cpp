@@ -18,12 +18,12 @@ using Names = std::vector<std::wstring>;
 
 bool Overlap(const RECT& a, const RECT& b)
 {
-    return std::max(a.left, b.left) < std::min(a.right, b.right) && std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
 class FileListHandling : public ExplorerOnDrive {
 protected:
-
     // A point of the list's white background in the strip the grid keeps free at the right, where no item
     // ever settles.
     POINT Background() { return Screen(list, list->Width() - 4, 250); }
@@ -56,7 +56,6 @@ protected:
         const POINT at = Item(name).icon->GetPosition();
         return POINT{at.x / 92, at.y / 92};
     }
-
 };
 
 }

@@ -20,7 +20,6 @@ namespace {
 
 class FileManager : public ExplorerOnDrive {
 protected:
-
     // A point on the list's white background, below the items.
     POINT Background() { return Screen(list, 300, 250); }
 
@@ -46,7 +45,6 @@ protected:
         Walk::Go(*explorer->folderTree->rootNode, 0, out);
         return out;
     }
-
 };
 
 using Names = std::vector<std::wstring>;
@@ -249,8 +247,8 @@ TEST_F(FileManager, SecondButtonDragAsksWhetherToCopyOrMove)
     Drag(IconOf(L"Весна.txt"), Background(), kRightButton);
     EXPECT_EQ(list->dropMenu, nullptr);
     EXPECT_FALSE(list->contextMenu->IsHidden());
-    const POINT menuAt = Screen(list->contextMenu->GetParent(), list->contextMenu->GetRect().left,
-                                list->contextMenu->GetRect().top);
+    const POINT menuAt =
+        Screen(list->contextMenu->GetParent(), list->contextMenu->GetRect().left, list->contextMenu->GetRect().top);
     EXPECT_EQ(menuAt.x, Background().x);
     EXPECT_EQ(menuAt.y, Background().y);
     EXPECT_EQ(Tree(), afterCopy);
@@ -261,8 +259,8 @@ TEST_F(FileManager, ContextMenuOffersWhatMakesSense)
     IMMenu* menu = list->contextMenu;
     using Rows = std::map<std::wstring, bool>;
     auto rows = [](bool cut, bool paste, bool rename, bool create) {
-        return Rows{{L"Вырезать", cut}, {L"Копировать", cut}, {L"Вставить", paste}, {L"Удалить", cut},
-                    {L"Переименовать", rename}, {L"Создать Папку", create}};
+        return Rows{{L"Вырезать", cut}, {L"Копировать", cut},       {L"Вставить", paste},
+                    {L"Удалить", cut},  {L"Переименовать", rename}, {L"Создать Папку", create}};
     };
     Click(IconOf(L"Бабочка.jpg"), kRightButton);
     EXPECT_EQ(Selected(), Names{L"Бабочка.jpg"});
@@ -555,8 +553,8 @@ TEST_F(FileManager, OpeningAWindowMenuChangesNothingBesideIt)
     Move(POINT{650, 560});
     Passes(2);
     const auto before = platform::headless::ReadFrame();
-    for (auto [label, menu] : {std::pair{explorer->editLabel, explorer->editMenu},
-                               std::pair{explorer->fileLabel, explorer->fileMenu}}) {
+    for (auto [label, menu] :
+         {std::pair{explorer->editLabel, explorer->editMenu}, std::pair{explorer->fileLabel, explorer->fileMenu}}) {
         SCOPED_TRACE(platform::WideToUtf8(label->GetText()));
         Click(Centre(label));
         Passes(2);
@@ -616,7 +614,6 @@ TEST_F(FileManager, WindowLooksAsStored)
     Passes(2);
     ExpectFrameMatchesGolden("FileManagerWindow");
 }
-
 
 TEST_F(FileManager, RenameFieldClosedInThePassThatOpenedItGoesSafely)
 {

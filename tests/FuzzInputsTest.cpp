@@ -61,11 +61,20 @@ fs::path ScratchFor(const std::string& target)
 
 }
 
-TEST(FuzzInputs, ResourceLibraries) { FeedAll("pe_file", fuzz::FeedPeFile); }
+TEST(FuzzInputs, ResourceLibraries)
+{
+    FeedAll("pe_file", fuzz::FeedPeFile);
+}
 
-TEST(FuzzInputs, XmlTexts) { FeedAll("safe_xml", fuzz::FeedSafeXml); }
+TEST(FuzzInputs, XmlTexts)
+{
+    FeedAll("safe_xml", fuzz::FeedSafeXml);
+}
 
-TEST(FuzzInputs, RecordingsInMemory) { FeedAll("vorbis_memory", fuzz::FeedVorbisMemory); }
+TEST(FuzzInputs, RecordingsInMemory)
+{
+    FeedAll("vorbis_memory", fuzz::FeedVorbisMemory);
+}
 
 TEST(FuzzInputs, WorkbookFiles)
 {
@@ -96,4 +105,7 @@ TEST(FuzzInputs, PictureFiles)
 
 using FuzzVideoInputs = HeadlessProgram;
 
-TEST_F(FuzzVideoInputs, Videos) { FeedAll("theora_view", fuzz::FeedTheoraView); }
+TEST_F(FuzzVideoInputs, Videos)
+{
+    FeedAll("theora_view", fuzz::FeedTheoraView);
+}

@@ -22,7 +22,10 @@ constexpr double kWinDescent = 434;
 // Pixels per font unit at a 16-pixel cell.
 constexpr double kScale16 = 16 / (kWinAscent + kWinDescent);
 
-double ToDouble(const FIXED& f) { return f.value + f.fract / 65536.0; }
+double ToDouble(const FIXED& f)
+{
+    return f.value + f.fract / 65536.0;
+}
 
 struct Point {
     double x = 0;
@@ -243,7 +246,7 @@ TEST_F(GdiFontTest, CellHeightSplitsIntoWindowsAscentAndDescent)
     EXPECT_EQ(tm.tmHeight, 16);
     EXPECT_EQ(tm.tmInternalLeading, 2);
     EXPECT_EQ(tm.tmExternalLeading, 0);
-    EXPECT_EQ(tm.tmAveCharWidth, std::lround(1208 * kScale16));  // the face's average width, 1208 units
+    EXPECT_EQ(tm.tmAveCharWidth, std::lround(1208 * kScale16));   // the face's average width, 1208 units
     EXPECT_GT(tm.tmMaxCharWidth, tm.tmAveCharWidth);
     EXPECT_EQ(tm.tmWeight, FW_NORMAL);
     EXPECT_EQ(tm.tmItalic, 0);
@@ -313,8 +316,8 @@ TEST_F(GdiFontTest, StraightGlyphIsOnePolygonOfLines)
     ASSERT_EQ(polygons[0].records.size(), 1u);
     EXPECT_EQ(polygons[0].records[0].type, TT_PRIM_LINE);
     // The stem of "l" in the face's units; the edge back to the start is implied.
-    ExpectScaledPoints(ContourPoints(polygons[0]), {{138, 0, true}, {138, 1484, true}, {318, 1484, true},
-                                                   {318, 0, true}}, kScale16);
+    ExpectScaledPoints(ContourPoints(polygons[0]),
+                       {{138, 0, true}, {138, 1484, true}, {318, 1484, true}, {318, 0, true}}, kScale16);
     ExpectBlackBox(outline.metrics, polygons);
     EXPECT_EQ(outline.metrics.gmptGlyphOrigin.x, 0);
     EXPECT_EQ(outline.metrics.gmptGlyphOrigin.y, 11);
@@ -328,13 +331,24 @@ TEST_F(GdiFontTest, CurvedGlyphsKeepTheFontsControlPoints)
     const Outline o = Glyph(font, L'o');
     ASSERT_NE(o.size, GDI_ERROR);
     const std::vector<Polygon> polygons = ParseOutline(o.bytes.data(), o.size);
-    ASSERT_EQ(polygons.size(), 2u);  // the bowl and its counter
+    ASSERT_EQ(polygons.size(), 2u);   // the bowl and its counter
     // The outer contour of "o" in the face's units; off-curve points share implied midpoints.
     ExpectScaledPoints(ContourPoints(polygons[0]),
-                       {{1053, 542, true},  {1053, 258, false}, {803, -20, false},  {565, -20, true},
-                        {452, -20, false},  {274, 48, false},   {151, 188, false},  {86, 399, false},
-                        {86, 542, true},    {86, 1102, false},  {571, 1102, true},  {697, 1102, false},
-                        {880, 1032, false}, {997, 892, false},  {1053, 682, false}},
+                       {{1053, 542, true},
+                        {1053, 258, false},
+                        {803, -20, false},
+                        {565, -20, true},
+                        {452, -20, false},
+                        {274, 48, false},
+                        {151, 188, false},
+                        {86, 399, false},
+                        {86, 542, true},
+                        {86, 1102, false},
+                        {571, 1102, true},
+                        {697, 1102, false},
+                        {880, 1032, false},
+                        {997, 892, false},
+                        {1053, 682, false}},
                        kScale16);
     ExpectBlackBox(o.metrics, polygons);
     // It ends on control points, so its last spline returns to the start explicitly.
@@ -368,8 +382,14 @@ TEST_F(GdiFontTest, ContoursStartAtAnOnCurvePoint)
     ASSERT_EQ(dots[0].records.size(), 1u);
     EXPECT_EQ(dots[0].records[0].type, TT_PRIM_QSPLINE);
     ExpectScaledPoints(ContourPoints(dots[0]),
-                       {{169.5, 9.5, true}, {139, 48, false}, {161, 160, false}, {253, 238, false},
-                        {365, 238, false}, {427, 160, false}, {405, 48, false}, {314, -29, false},
+                       {{169.5, 9.5, true},
+                        {139, 48, false},
+                        {161, 160, false},
+                        {253, 238, false},
+                        {365, 238, false},
+                        {427, 160, false},
+                        {405, 48, false},
+                        {314, -29, false},
                         {200, -29, false}},
                        scale);
 
@@ -379,14 +399,22 @@ TEST_F(GdiFontTest, ContoursStartAtAnOnCurvePoint)
     ASSERT_EQ(parts.size(), 2u);
     // The dot's contour begins with three control points: the polygon starts at the first on-curve point.
     ExpectScaledPoints(ContourPoints(parts[0]),
-                       {{316, 238, true}, {371, 238, false}, {434, 160, false}, {423, 104, true},
-                        {412, 49, false}, {319, -29, false}, {264, -29, true}, {207, -29, false},
-                        {146, 48, false}, {168, 160, false}, {259, 238, false}},
+                       {{316, 238, true},
+                        {371, 238, false},
+                        {434, 160, false},
+                        {423, 104, true},
+                        {412, 49, false},
+                        {319, -29, false},
+                        {264, -29, true},
+                        {207, -29, false},
+                        {146, 48, false},
+                        {168, 160, false},
+                        {259, 238, false}},
                        scale);
-    ExpectScaledPoints(ContourPoints(parts[1]),
-                       {{431, 1493, true}, {689, 1493, true}, {461, 672, true}, {412, 420, true},
-                        {289, 420, true}, {338, 672, true}},
-                       scale);
+    ExpectScaledPoints(
+        ContourPoints(parts[1]),
+        {{431, 1493, true}, {689, 1493, true}, {461, 672, true}, {412, 420, true}, {289, 420, true}, {338, 672, true}},
+        scale);
 }
 
 TEST_F(GdiFontTest, SizeQueryAgreesWithTheFill)
@@ -463,8 +491,14 @@ TEST_F(GdiFontTest, WeightAndSlantSelectTheMatchingFaces)
     ASSERT_FALSE(slanted.empty());
     double bottomX = 0, topX = 0, bottomY = 1e9, topY = -1e9;
     for (const Point& p : slanted) {
-        if (p.y < bottomY) { bottomY = p.y; bottomX = p.x; }
-        if (p.y > topY) { topY = p.y; topX = p.x; }
+        if (p.y < bottomY) {
+            bottomY = p.y;
+            bottomX = p.x;
+        }
+        if (p.y > topY) {
+            topY = p.y;
+            topX = p.x;
+        }
     }
     EXPECT_GT(topX - bottomX, 1.0);
 }

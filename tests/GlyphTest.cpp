@@ -70,7 +70,10 @@ std::vector<Vertex> Read(GlyphPath& path)
     return out;
 }
 
-void PrintTo(const Vertex& v, std::ostream* os) { *os << "{" << v.command << ", " << v.x << ", " << v.y << "}"; }
+void PrintTo(const Vertex& v, std::ostream* os)
+{
+    *os << "{" << v.command << ", " << v.x << ", " << v.y << "}";
+}
 
 }
 
@@ -90,18 +93,12 @@ TEST(GlyphPathFromOutline, QuadraticRecordGivesCurvesThroughRawMidpointsAndCubic
     path.Add(GlyphPath::kStop, 0, 0);
     const double midX = ((One + 3 * One + 1) / 2) / 65536.0;
     const std::vector<Vertex> expected{
-        {GlyphPath::kMoveTo, 0, 3},
-        {GlyphPath::kCurve3, 1, 3},
-        {GlyphPath::kCurve3, midX, 4},
-        {GlyphPath::kCurve3, 3 + 1 / 65536.0, 5},
-        {GlyphPath::kCurve3, 4, 2},
-        {GlyphPath::kLineTo, 5, 3},
-        {GlyphPath::kEndPolygon, 0, 0},
-        {GlyphPath::kMoveTo, 10, 3},
-        {GlyphPath::kCurve4, 11, 4},
-        {GlyphPath::kCurve4, 12, 4},
-        {GlyphPath::kCurve4, 13, 3},
-        {GlyphPath::kEndPolygon, 0, 0},
+        {GlyphPath::kMoveTo, 0, 3},     {GlyphPath::kCurve3, 1, 3},
+        {GlyphPath::kCurve3, midX, 4},  {GlyphPath::kCurve3, 3 + 1 / 65536.0, 5},
+        {GlyphPath::kCurve3, 4, 2},     {GlyphPath::kLineTo, 5, 3},
+        {GlyphPath::kEndPolygon, 0, 0}, {GlyphPath::kMoveTo, 10, 3},
+        {GlyphPath::kCurve4, 11, 4},    {GlyphPath::kCurve4, 12, 4},
+        {GlyphPath::kCurve4, 13, 3},    {GlyphPath::kEndPolygon, 0, 0},
     };
     EXPECT_EQ(Read(path), expected);
 }
@@ -205,7 +202,7 @@ TEST_F(Glyphs, CellIsTheAdvanceByTheCellHeightAndTheLetterIIsAVerticalBarOnTheBa
     // Capital height of this face is 0.716 em (about 10.3 pixels of a 16-pixel cell); rows are counted
     // from the top, so the baseline is the row boundary at the ascent.
     const int stemWidth255 = RowCoverage(slot, m.tmAscent - 1);
-    EXPECT_GT(stemWidth255, 255);            // a stem of 1 to 2 pixels
+    EXPECT_GT(stemWidth255, 255);   // a stem of 1 to 2 pixels
     EXPECT_LT(stemWidth255, 2 * 255);
     int rowsInked = 0;
     for (int y = 0; y < Height(slot); ++y) {

@@ -5,8 +5,8 @@
 #include "gui/IMButtonBase.h"
 #include "gui/IMStaticPictureBase.h"
 #include "gui/IMTextView.h"
-#include "support/HeadlessProgram.h"
 #include "support/GoldenFrame.h"
+#include "support/HeadlessProgram.h"
 #include "support/Textures.h"
 
 #include <cmath>
@@ -70,8 +70,8 @@ TEST_F(GoldenScreen, ComposedScreenMatchesTheStoredImage)
     const int looks[] = {0, 1, 3, 4};
     for (int i = 0; i < 4; ++i) {
         const int x = 60 + 170 * i, y = 480;
-        IMButton* button = window->CreateButton(x, y, L"GoldenButton", L"GoldenButtonDis", L"GoldenButtonNuv",
-                                                L"GoldenButtonKlick");
+        IMButton* button =
+            window->CreateButton(x, y, L"GoldenButton", L"GoldenButtonDis", L"GoldenButtonNuv", L"GoldenButtonKlick");
         if (looks[i] == 1)
             button->Disable();
         else

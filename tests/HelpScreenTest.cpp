@@ -56,8 +56,8 @@ TEST_F(HelpScreen, StandsOnTheBackgroundSaysToPressSpaceAndTakesAClickOnThePictu
     // has its exit menu in the middle.
     Move(POINT{790, 590});
     Passes(2);
-    const std::pair<POINT, POINT> bare[] = {{{400, 250}, {90, 250}}, {{400, 300}, {90, 300}},
-                                            {{760, 300}, {760, 300}}, {{60, 560}, {60, 560}}};
+    const std::pair<POINT, POINT> bare[] = {
+        {{400, 250}, {90, 250}}, {{400, 300}, {90, 300}}, {{760, 300}, {760, 300}}, {{60, 560}, {60, 560}}};
     std::vector<std::uint32_t> background;
     for (const auto& [help, start] : bare)
         background.push_back(platform::headless::ReadFrame().At(start.x, start.y));

@@ -43,7 +43,8 @@ Decoded Decode(ImageDecoder& decoder)
         const std::uint8_t* row = surface.data() + static_cast<std::size_t>(y) * pitch;
         const int imageBytes = y < h ? w * 4 : 0;
         d.image.bgra.insert(d.image.bgra.end(), row, row + imageBytes);
-        d.guardsIntact = d.guardsIntact && std::all_of(row + imageBytes, row + pitch, [](std::uint8_t b) { return b == kGuard; });
+        d.guardsIntact =
+            d.guardsIntact && std::all_of(row + imageBytes, row + pitch, [](std::uint8_t b) { return b == kGuard; });
     }
     return d;
 }
@@ -76,7 +77,8 @@ std::vector<std::pair<std::size_t, std::size_t>> CriticalChunkBodies(const Bytes
 {
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     for (std::size_t at = 8; at + 12 <= png.size();) {
-        const std::size_t length = (std::size_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        const std::size_t length =
+            (std::size_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
         const bool critical = png[at + 4] >= 'A' && png[at + 4] <= 'Z';
         if (critical)
             ranges.emplace_back(at + 4, at + 12 + length);
@@ -90,9 +92,9 @@ std::vector<std::pair<std::size_t, std::size_t>> CriticalChunkBodies(const Bytes
 TEST(PngDecoding, EveryColourTypeDepthTransparencyAndInterlaceComesOutAsBgra)
 {
     // Each file's .bgra twin holds the pixels it stands for (made by tools/images/make_fixtures.py).
-    for (const char* name : {"palette4_trns", "palette8", "palette4_adam7", "grey1", "grey2", "grey4", "grey8",
-                             "grey8_trns", "greyalpha16", "rgb8_trns", "rgb16", "rgba16", "rgb8_adam7",
-                             "rgba16_adam7"}) {
+    for (const char* name :
+         {"palette4_trns", "palette8", "palette4_adam7", "grey1", "grey2", "grey4", "grey8", "grey8_trns",
+          "greyalpha16", "rgb8_trns", "rgb16", "rgba16", "rgb8_adam7", "rgba16_adam7"}) {
         SCOPED_TRACE(name);
         const Bytes file = ReadAll(Fixture(std::string(name) + ".png"));
         const Bytes expected = ReadAll(Fixture(std::string(name) + ".bgra"));
@@ -134,7 +136,8 @@ TEST(PngDecoding, PictureAtTheSizeLimitDecodesAndLargerOnesAreRefusedFromTheHead
     EXPECT_EQ(pictures::PixelAt(atLimit.image, 8191, 0), 0xFF808080u);
 
     // No rows of data behind each header: a decoder that believed the header would allocate for it.
-    for (const auto& [w, h] : {std::pair{8193u, 1u}, {1u, 8193u}, {100000u, 100000u}, {0x7FFFFFFFu, 0x7FFFFFFFu}, {0u, 5u}}) {
+    for (const auto& [w, h] :
+         {std::pair{8193u, 1u}, {1u, 8193u}, {100000u, 100000u}, {0x7FFFFFFFu, 0x7FFFFFFFu}, {0u, 5u}}) {
         const Bytes file = pictures::MakeRgbPng(w, h, 0);
         const auto decoder = PngDecoder::FromMemory(file);
         std::string err = Stderr([&] { EXPECT_FALSE(decoder->ReadHeader()) << w << " x " << h; });

@@ -48,12 +48,11 @@ TEST(InstructionVideoDrift, TheVideoShowsTheScreensAsTodaysProgramDrawsThem)
     // One take, keeping the last frame of each scene compared.
     std::map<std::string, platform::headless::Frame> last;
     int frames = 0;
-    const std::vector<DemoRecorder::Scene> scenes =
-        InstructionTake::Record(lines.spoken, "", {}, frames,
-                                [&](int, const std::string& scene, const platform::headless::Frame& frame) {
-                                    if (kMoments.count(scene))
-                                        last[scene] = frame;
-                                });
+    const std::vector<DemoRecorder::Scene> scenes = InstructionTake::Record(
+        lines.spoken, "", {}, frames, [&](int, const std::string& scene, const platform::headless::Frame& frame) {
+            if (kMoments.count(scene))
+                last[scene] = frame;
+        });
     std::map<int, std::string> moments;
     std::map<int, platform::headless::Frame> today;
     for (const DemoRecorder::Scene& scene : scenes)

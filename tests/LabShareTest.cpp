@@ -20,13 +20,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <algorithm>
 #include <thread>
 
 namespace {
@@ -38,9 +38,15 @@ const std::string kWorkbook = "03862 Упражнение «Дорвелин».x
 constexpr int kMachines = 4;
 
 // A command's exit status, bounded in time.
-int Shell(const std::string& command) { return std::system(("timeout 30 " + command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command)
+{
+    return std::system(("timeout 30 " + command + " >/dev/null 2>&1").c_str());
+}
 
-bool Executable(const char* path) { return access(path, X_OK) == 0; }
+bool Executable(const char* path)
+{
+    return access(path, X_OK) == 0;
+}
 
 // One machine of the lab: the whole exercise in a process of its own, told by the test when to save.
 class Machine : public ExercisePlay {
@@ -127,12 +133,12 @@ protected:
         ASSERT_EQ(Shell("ssh-keygen -q -t ed25519 -N '' -f " + (root / "user_key").string()), 0);
         fs::copy_file(root / "user_key.pub", root / "authorized_keys");
         port = 42300 + getpid() % 100;
-        std::ofstream(root / "sshd_config") << "Port " << port << "\nListenAddress 127.0.0.1\nHostKey "
-                                            << (root / "host_key").string() << "\nPidFile " << (root / "sshd.pid").string()
-                                            << "\nAuthorizedKeysFile " << (root / "authorized_keys").string()
-                                            << "\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"
-                                               "UsePAM no\nPermitRootLogin prohibit-password\nStrictModes no\n"
-                                               "Subsystem sftp internal-sftp\nLogLevel ERROR\n";
+        std::ofstream(root / "sshd_config")
+            << "Port " << port << "\nListenAddress 127.0.0.1\nHostKey " << (root / "host_key").string() << "\nPidFile "
+            << (root / "sshd.pid").string() << "\nAuthorizedKeysFile " << (root / "authorized_keys").string()
+            << "\nPasswordAuthentication no\nKbdInteractiveAuthentication no\n"
+               "UsePAM no\nPermitRootLogin prohibit-password\nStrictModes no\n"
+               "Subsystem sftp internal-sftp\nLogLevel ERROR\n";
         // The server's privilege separation wants its empty folder.
         fs::create_directories("/run/sshd");
         sshd = fork();
@@ -188,9 +194,9 @@ protected:
     {
         fs::create_directories(MountPoint(machine));
         return Shell("sshfs -p " + std::to_string(port) + " -o IdentityFile=" + (root / "user_key").string() +
-                   " -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o BatchMode=yes root@127.0.0.1:" +
-                   share.string() + " " + MountPoint(machine).string()) == 0 &&
-            fs::exists(MountPoint(machine) / "results");
+                     " -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o BatchMode=yes root@127.0.0.1:" +
+                     share.string() + " " + MountPoint(machine).string()) == 0 &&
+               fs::exists(MountPoint(machine) / "results");
     }
     void Unmount(int machine) { Shell("fusermount3 -u -z " + MountPoint(machine).string()); }
 
@@ -325,7 +331,8 @@ TEST_F(LabShare, FourMachinesSavingAtTheSameMomentsForTenRoundsLoseNoRun)
     EXPECT_EQ(RunFiles(), kMachines * kRounds);
     EXPECT_EQ(RunsInWorkbook(), Expected(kRounds)) << "every run is in the workbook the teacher opens";
     for (int machine = 0; machine < kMachines; ++machine)
-        EXPECT_FALSE(fs::exists(root / ("machine-" + std::to_string(machine)) / "data/ZELV")) << "nothing in own folders";
+        EXPECT_FALSE(fs::exists(root / ("machine-" + std::to_string(machine)) / "data/ZELV"))
+            << "nothing in own folders";
     for (const auto& entry : fs::directory_iterator(share / "results"))
         EXPECT_EQ(entry.path().filename().string().find(".damaged-"), std::string::npos) << "no damaged copies";
     ExpectNothingElse();
@@ -415,7 +422,7 @@ TEST_F(LabShare, AShareThatDropsOutMidLessonKeepsTheRunsInTheOwnFolderAndForward
     EXPECT_EQ(RunFiles(), kMachines * kRounds) << "the runs kept while the share was away arrived";
     EXPECT_EQ(RunsInWorkbook(), Expected(kRounds));
     const fs::path waiting = root / ("machine-" + std::to_string(kMachines - 1)) / "data/ZELV" /
-        fs::path(kWorkbook).replace_extension(".waiting");
+                             fs::path(kWorkbook).replace_extension(".waiting");
     EXPECT_TRUE(fs::is_empty(waiting)) << "nothing waits any more";
     ExpectNothingElse();
 }

@@ -24,8 +24,7 @@ struct KnownFault {
     const char* fault;   // a part of the fault's sentence
 };
 // Faults seen and not yet mended, each with a comment naming it; none at present.
-const std::vector<KnownFault> kKnownFaults = {
-};
+const std::vector<KnownFault> kKnownFaults = {};
 
 class LayoutWalk : public ExercisePlay {
 protected:

@@ -81,8 +81,9 @@ class LongUse : public ExercisePlay {
 protected:
     Holdings Now()
     {
-        return Holdings{ResidentKb(), HeapKb(), LiveTextures(), static_cast<int>(window->TimerCount()), Threads(),
-                        FolderBytes(resultsFolder)};
+        return Holdings{ResidentKb(),   HeapKb(),
+                        LiveTextures(), static_cast<int>(window->TimerCount()),
+                        Threads(),      FolderBytes(resultsFolder)};
     }
 
     // The quickest road through a task that still goes through the file manager and the praise: a folder

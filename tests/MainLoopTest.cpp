@@ -25,7 +25,10 @@ TEST_F(MainLoop, TimerFiresNoEarlierThanItsIntervalAndNeverTwiceForALatePass)
 {
     const int id = window->AddTimer(500);
     std::vector<std::int64_t> firedAt;
-    window->ConnectTimer(id, [&](const IMEvent&) { firedAt.push_back(clock->Counter() / 1000); return 0L; });
+    window->ConnectTimer(id, [&](const IMEvent&) {
+        firedAt.push_back(clock->Counter() / 1000);
+        return 0L;
+    });
     RunFor(499);
     EXPECT_TRUE(firedAt.empty());
     RunFor(1);
@@ -80,7 +83,10 @@ TEST_F(MainLoop, RightDoubleClickIsDroppedSoItsReleaseIsNoClick)
 {
     auto* target = new Probe(window, {0, 0, 300, 300});
     int rightClicks = 0;
-    target->ConnectClick([&](const IMMouseEvent& e) { rightClicks += e.type == EV_CLICK_RIGHT; return 0L; });
+    target->ConnectClick([&](const IMMouseEvent& e) {
+        rightClicks += e.type == EV_CLICK_RIGHT;
+        return 0L;
+    });
     Pass();
     PushMouseMove(50, 50);
     PushMouseButton(2, true, 50, 50);
@@ -96,7 +102,10 @@ TEST_F(MainLoop, RightDoubleClickIsDroppedSoItsReleaseIsNoClick)
 TEST_F(MainLoop, KeysReachTheRootAndTheFocusedChild)
 {
     std::vector<std::uint32_t> keys;
-    window->ConnectKeyDown([&](const IMKeyboardEvent& e) { keys.push_back(e.wParam); return 0L; });
+    window->ConnectKeyDown([&](const IMKeyboardEvent& e) {
+        keys.push_back(e.wParam);
+        return 0L;
+    });
     PushKey(VK_F1, true);
     PushKey(VK_F1, false);
     PushKey('A', true);
@@ -109,10 +118,16 @@ TEST_F(MainLoop, KeysReachTheRootAndTheFocusedChild)
 TEST_F(MainLoop, AltF4ClosesTheRootAsItsCloseDoesAndEndsTheLoop)
 {
     int closing = 0;
-    window->ConnectClosing([&](const IMEvent&) { ++closing; return 0L; });
+    window->ConnectClosing([&](const IMEvent&) {
+        ++closing;
+        return 0L;
+    });
     auto* child = new Probe(window, {0, 0, 10, 10});
     int childClosing = 0;
-    child->ConnectClosing([&](const IMEvent&) { ++childClosing; return 0L; });
+    child->ConnectClosing([&](const IMEvent&) {
+        ++childClosing;
+        return 0L;
+    });
     Pass();
     PushKey(VK_MENU, true);
     PushKey(VK_F4, true);
@@ -127,7 +142,10 @@ TEST_F(MainLoop, AltF4ClosesTheRootAsItsCloseDoesAndEndsTheLoop)
 TEST_F(MainLoop, CloseOnTheRootFiresClosingThenEndsTheLoop)
 {
     int closing = 0;
-    window->ConnectClosing([&](const IMEvent&) { ++closing; return 0L; });
+    window->ConnectClosing([&](const IMEvent&) {
+        ++closing;
+        return 0L;
+    });
     window->Close();
     EXPECT_EQ(closing, 1);
     EXPECT_FALSE(Pass());
@@ -181,7 +199,10 @@ TEST_F(MainLoop, IdleLoopWaitsForTheNextTimerInsteadOfSpinning)
 {
     const int id = window->AddTimer(40);
     int fires = 0;
-    window->ConnectTimer(id, [&](const IMEvent&) { ++fires; return 0L; });
+    window->ConnectTimer(id, [&](const IMEvent&) {
+        ++fires;
+        return 0L;
+    });
     Pass();
     // An unlimited pass on the manual clock sleeps exactly until the timer is due.
     const std::int64_t before = clock->Counter();

@@ -42,10 +42,17 @@ int SeekMemory(void* source, ogg_int64_t offset, int whence)
     auto* reader = static_cast<MemoryReader*>(source);
     ogg_int64_t base = 0;
     switch (whence) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = static_cast<ogg_int64_t>(reader->position); break;
-    case SEEK_END: base = static_cast<ogg_int64_t>(reader->data.size()); break;
-    default: return -1;
+    case SEEK_SET:
+        base = 0;
+        break;
+    case SEEK_CUR:
+        base = static_cast<ogg_int64_t>(reader->position);
+        break;
+    case SEEK_END:
+        base = static_cast<ogg_int64_t>(reader->data.size());
+        break;
+    default:
+        return -1;
     }
     const ogg_int64_t target = base + offset;
     if (target < 0 || target > static_cast<ogg_int64_t>(reader->data.size()))
@@ -63,7 +70,7 @@ struct SoundFacts {
     int channels = 0;
     long rate = 0;
     double seconds = 0;
-    int peak = 0;  // largest absolute 16-bit sample after decoding
+    int peak = 0;   // largest absolute 16-bit sample after decoding
 };
 
 // Decodes the whole recording; nullopt when it is not Ogg Vorbis.
@@ -99,9 +106,9 @@ std::optional<SoundFacts> InspectSound(std::span<const std::uint8_t> data)
 
 struct VideoFacts {
     int logicalStreams = 0;
-    th_info info{};                // a copy of the decoded headers' frame description
-    long dataPackets = 0;          // packets after the three headers, one per frame for the player
-    ogg_int64_t lastFrame = -1;    // frame number of the last granule position seen
+    th_info info{};               // a copy of the decoded headers' frame description
+    long dataPackets = 0;         // packets after the three headers, one per frame for the player
+    ogg_int64_t lastFrame = -1;   // frame number of the last granule position seen
 };
 
 // Reads the stream page by page; nullopt when it holds no complete Theora header set.
@@ -131,14 +138,9 @@ struct SoundCase {
 
 // Lengths as made by tools/media: a single word, the error tones, the two narrations.
 constexpr SoundCase kSounds[] = {
-    {L"bravo_sound", 0.5, 3.0},
-    {L"gotovo_sound", 0.5, 3.0},
-    {L"molodec_sound", 0.5, 3.0},
-    {L"otlichno_sound", 0.5, 3.0},
-    {L"ura_sound", 0.5, 3.0},
-    {kNotDoneSound, 0.15, 0.5},
-    {kInstructionNarration, 40.0, 120.0},
-    {L"ENDHELPSOUND", 15.0, 60.0},
+    {L"bravo_sound", 0.5, 3.0},           {L"gotovo_sound", 0.5, 3.0},   {L"molodec_sound", 0.5, 3.0},
+    {L"otlichno_sound", 0.5, 3.0},        {L"ura_sound", 0.5, 3.0},      {kNotDoneSound, 0.15, 0.5},
+    {kInstructionNarration, 40.0, 120.0}, {L"ENDHELPSOUND", 15.0, 60.0},
 };
 
 struct VideoCase {
@@ -151,12 +153,9 @@ struct VideoCase {
 };
 
 constexpr VideoCase kVideos[] = {
-    {kInstructionVideo, 800, 600, 25, 40.0, 120.0},
-    {L"bravo_video", 320, 240, 12, 2.0, 4.0},
-    {L"gotovo_video", 320, 240, 12, 2.0, 4.0},
-    {L"molodec_video", 320, 240, 12, 2.0, 4.0},
-    {L"otlichno_video", 320, 240, 12, 2.0, 4.0},
-    {L"ura_video", 320, 240, 12, 2.0, 4.0},
+    {kInstructionVideo, 800, 600, 25, 40.0, 120.0}, {L"bravo_video", 320, 240, 12, 2.0, 4.0},
+    {L"gotovo_video", 320, 240, 12, 2.0, 4.0},      {L"molodec_video", 320, 240, 12, 2.0, 4.0},
+    {L"otlichno_video", 320, 240, 12, 2.0, 4.0},    {L"ura_video", 320, 240, 12, 2.0, 4.0},
 };
 
 std::string Narrow(const wchar_t* name)

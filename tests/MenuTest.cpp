@@ -24,11 +24,13 @@ struct Row {
     const wchar_t* text;
     const wchar_t* icon;
 };
-constexpr std::array<Row, 3> kRows{{{L"Вырезать", L"MenuIconCut"},
-                                    {L"Копировать", L"MenuIconCopy"},
-                                    {L"Вставить", L"MenuIconPaste"}}};
+constexpr std::array<Row, 3> kRows{
+    {{L"Вырезать", L"MenuIconCut"}, {L"Копировать", L"MenuIconCopy"}, {L"Вставить", L"MenuIconPaste"}}};
 
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+int Channel(std::uint32_t argb, int shift)
+{
+    return static_cast<int>((argb >> shift) & 0xFF);
+}
 
 class Menus : public HeadlessProgram {
 protected:
@@ -151,10 +153,10 @@ TEST_F(Menus, HighlightFollowsThePointerAndSkipsRowGapsAndSideMargins)
         int dx, dy, row;
     };
     const std::vector<Case> cases{
-        {20, 17, 0},  {20, 52, 1},  {20, 87, 2},            // row centres
-        {20, 2, -1},  {20, 3, 0},   {20, 31, 0},  {20, 32, -1}, {20, 34, -1},   // row 0's top and bottom gaps
-        {20, 35, -1}, {20, 37, -1}, {20, 38, 1},  {20, 104, -1},                // between rows, last row
-        {4, 17, -1},  {5, 17, 0},   {w - 5, 17, 0}, {w - 4, 17, -1},            // side margins
+        {20, 17, 0},  {20, 52, 1},  {20, 87, 2},                                     // row centres
+        {20, 2, -1},  {20, 3, 0},   {20, 31, 0},    {20, 32, -1},    {20, 34, -1},   // row 0's top and bottom gaps
+        {20, 35, -1}, {20, 37, -1}, {20, 38, 1},    {20, 104, -1},                   // between rows, last row
+        {4, 17, -1},  {5, 17, 0},   {w - 5, 17, 0}, {w - 4, 17, -1},                 // side margins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.dx << ", " << c.dy);

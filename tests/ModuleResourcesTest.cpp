@@ -1,7 +1,7 @@
 // Module resources: the program's built-in files by number, and resource libraries (PE32+ and PE32 test
 // libraries made by tools/pe/make_fixture.sh) including truncated and deliberately damaged copies.
-#include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ModuleResources.h"
+#include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/PeFile.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,10 @@ void WriteAll(const fs::path& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-fs::path Fixture(const char* name) { return fs::path(DORVELIN_TEST_DATA) / "pe" / name; }
+fs::path Fixture(const char* name)
+{
+    return fs::path(DORVELIN_TEST_DATA) / "pe" / name;
+}
 
 fs::path OutputDir()
 {
@@ -49,7 +52,10 @@ fs::path OutputDir()
     return dir;
 }
 
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
 
 Bytes AllByteValues()
 {
@@ -69,15 +75,11 @@ struct Expected {
 const std::vector<Expected>& FixtureContents()
 {
     static const std::vector<Expected> contents = {
-        {kRcData, 101, AllByteValues()},
-        {kRcData, 7777, Text("Animation resource 7777\n")},
-        {kRcData, 202, Text("en")},  // of the two languages the first in the table
-        {kOtherType, 101, Text("other")},
-        {kRcData, 303, Bytes{}},
-        {kRcData, 9999, std::nullopt},
-        {kRcData, 10, std::nullopt},
-        {kBitmap, 101, std::nullopt},
-        {kOtherType, 7777, std::nullopt},
+        {kRcData, 101, AllByteValues()},  {kRcData, 7777, Text("Animation resource 7777\n")},
+        {kRcData, 202, Text("en")},   // of the two languages the first in the table
+        {kOtherType, 101, Text("other")}, {kRcData, 303, Bytes{}},
+        {kRcData, 9999, std::nullopt},    {kRcData, 10, std::nullopt},
+        {kBitmap, 101, std::nullopt},     {kOtherType, 7777, std::nullopt},
     };
     return contents;
 }
@@ -94,7 +96,10 @@ std::optional<Bytes> Lookup(HMODULE module, WORD type, WORD id)
     return Bytes(data, data + SizeofResource(module, resource));
 }
 
-HMODULE LoadData(const fs::path& path) { return LoadLibraryExW(path.wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE); }
+HMODULE LoadData(const fs::path& path)
+{
+    return LoadLibraryExW(path.wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
 
 std::uint32_t Get32(const Bytes& b, std::size_t at)
 {
@@ -126,11 +131,11 @@ struct Layout {
     std::size_t optional;
     std::size_t rvaCount;
     std::size_t resourceEntry;
-    std::size_t rsrcHeader;  // section header of the section holding the resource table
-    std::size_t table;       // resource table
-    std::size_t typeEntry;   // root entry of RT_RCDATA
-    std::size_t languageDir; // language directory of RT_RCDATA 101
-    std::size_t dataEntry;   // data entry of RT_RCDATA 101
+    std::size_t rsrcHeader;    // section header of the section holding the resource table
+    std::size_t table;         // resource table
+    std::size_t typeEntry;     // root entry of RT_RCDATA
+    std::size_t languageDir;   // language directory of RT_RCDATA 101
+    std::size_t dataEntry;     // data entry of RT_RCDATA 101
 
     explicit Layout(const Bytes& b)
     {
@@ -228,8 +233,8 @@ TEST_P(ResourceLibrary, RelativeNameIsLookedUpBesideTheExecutable)
     const fs::path copy = fs::path(exe).parent_path() / name;
     fs::copy_file(Fixture(GetParam()), copy, fs::copy_options::overwrite_existing);
 
-    const HMODULE module = LoadLibraryExW(std::wstring(name.begin(), name.end()).c_str(), nullptr,
-                                          LOAD_LIBRARY_AS_DATAFILE);
+    const HMODULE module =
+        LoadLibraryExW(std::wstring(name.begin(), name.end()).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     EXPECT_NE(module, nullptr);
     if (module) {
         EXPECT_EQ(Lookup(module, kRcData, 101), AllByteValues());
@@ -277,9 +282,24 @@ TEST_P(ResourceLibrary, TruncatedFilesAreRefusedOrFailLookups)
     const Bytes image = Image();
     const Layout at(image);
     const std::size_t end101 = Find(image, AllByteValues()) + 256;
-    const std::vector<std::size_t> cuts = {0, 1, 2, 0x3C, 0x40, at.coff - 4, at.coff, at.optional, at.rvaCount,
-                                           at.resourceEntry + 4, at.rsrcHeader + 40, at.table, at.table + 16,
-                                           at.typeEntry + 4, at.dataEntry + 8, end101 - 1, end101, image.size() - 1};
+    const std::vector<std::size_t> cuts = {0,
+                                           1,
+                                           2,
+                                           0x3C,
+                                           0x40,
+                                           at.coff - 4,
+                                           at.coff,
+                                           at.optional,
+                                           at.rvaCount,
+                                           at.resourceEntry + 4,
+                                           at.rsrcHeader + 40,
+                                           at.table,
+                                           at.table + 16,
+                                           at.typeEntry + 4,
+                                           at.dataEntry + 8,
+                                           end101 - 1,
+                                           end101,
+                                           image.size() - 1};
     for (const std::size_t n : cuts) {
         const fs::path path = OutputDir() / ("cut-" + std::to_string(n) + "-" + GetParam());
         WriteAll(path, Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(n)));
@@ -314,11 +334,9 @@ TEST_P(ResourceLibrary, DamagedFilesFailCleanly)
          Outcome::Refused},
         {"no PE signature", [](Bytes& b, const Layout& l) { b[l.coff - 2] = 'X'; }, Outcome::Refused},
         {"65535 sections", [](Bytes& b, const Layout& l) { Put16(b, l.coff + 2, 0xFFFF); }, Outcome::Refused},
-        {"huge optional header", [](Bytes& b, const Layout& l) { Put16(b, l.coff + 16, 0xFFFF); },
-         Outcome::Refused},
+        {"huge optional header", [](Bytes& b, const Layout& l) { Put16(b, l.coff + 16, 0xFFFF); }, Outcome::Refused},
         {"empty optional header", [](Bytes& b, const Layout& l) { Put16(b, l.coff + 16, 0); }, Outcome::Refused},
-        {"unknown optional magic", [](Bytes& b, const Layout& l) { Put16(b, l.optional, 0x107); },
-         Outcome::Refused},
+        {"unknown optional magic", [](Bytes& b, const Layout& l) { Put16(b, l.optional, 0x107); }, Outcome::Refused},
         {"no data directories", [](Bytes& b, const Layout& l) { Put32(b, l.rvaCount, 0); }, Outcome::Missing101},
         {"huge data directory count", [](Bytes& b, const Layout& l) { Put32(b, l.rvaCount, 0xFFFFFFFFu); },
          Outcome::Found101},
@@ -334,14 +352,14 @@ TEST_P(ResourceLibrary, DamagedFilesFailCleanly)
          Outcome::Found101},
         {"section bytes past the end", [](Bytes& b, const Layout& l) { Put32(b, l.rsrcHeader + 20, 0xFFFFFFF0u); },
          Outcome::Refused},
-        {"section address near the top",
-         [](Bytes& b, const Layout& l) { Put32(b, l.rsrcHeader + 12, 0xFFFFF000u); }, Outcome::Refused},
+        {"section address near the top", [](Bytes& b, const Layout& l) { Put32(b, l.rsrcHeader + 12, 0xFFFFF000u); },
+         Outcome::Refused},
         {"root with 65535 id entries", [](Bytes& b, const Layout& l) { Put16(b, l.table + 14, 0xFFFF); },
          Outcome::Missing101},
         {"root with 65535 named entries", [](Bytes& b, const Layout& l) { Put16(b, l.table + 12, 0xFFFF); },
          Outcome::Missing101},
-        {"type directory is the root (loop)",
-         [](Bytes& b, const Layout& l) { Put32(b, l.typeEntry + 4, 0x80000000u); }, Outcome::Missing101},
+        {"type directory is the root (loop)", [](Bytes& b, const Layout& l) { Put32(b, l.typeEntry + 4, 0x80000000u); },
+         Outcome::Missing101},
         {"type directory far outside", [](Bytes& b, const Layout& l) { Put32(b, l.typeEntry + 4, 0xFFFFFFFFu); },
          Outcome::Missing101},
         {"type entry is a leaf", [](Bytes& b, const Layout& l) { Put32(b, l.typeEntry + 4, 0x10); },
@@ -367,8 +385,8 @@ TEST_P(ResourceLibrary, DamagedFilesFailCleanly)
          Outcome::Missing101},
         {"data one byte past the file",
          [](Bytes& b, const Layout& l) {
-             const std::uint32_t offset = Get32(b, l.dataEntry) - Get32(b, l.rsrcHeader + 12) +
-                                          Get32(b, l.rsrcHeader + 20);
+             const std::uint32_t offset =
+                 Get32(b, l.dataEntry) - Get32(b, l.rsrcHeader + 12) + Get32(b, l.rsrcHeader + 20);
              Put32(b, l.dataEntry + 4, static_cast<std::uint32_t>(b.size() - offset + 1));
          },
          Outcome::Missing101},

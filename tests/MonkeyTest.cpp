@@ -28,9 +28,15 @@ struct MonkeyRun {
     Repertoire repertoire = Repertoire::Wide;
 };
 
-void PrintTo(const MonkeyRun& run, std::ostream* out) { *out << run.name; }
+void PrintTo(const MonkeyRun& run, std::ostream* out)
+{
+    *out << run.name;
+}
 
-std::string RunName(const testing::TestParamInfo<MonkeyRun>& info) { return info.param.name; }
+std::string RunName(const testing::TestParamInfo<MonkeyRun>& info)
+{
+    return info.param.name;
+}
 
 class Monkey : public ExerciseProgram, public testing::WithParamInterface<MonkeyRun> {
 protected:
@@ -40,9 +46,9 @@ protected:
         const bool wide = repertoire == Repertoire::Wide;
         auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
         const POINT p{pick(800), pick(600)};
-        static const UINT keys[] = {VK_F1,  VK_F2,     VK_F12,  VK_ESCAPE, VK_RETURN, VK_SPACE, VK_BACK,
-                                    VK_DELETE, VK_LEFT, VK_RIGHT, 'X',      'C',       'V',      'A',
-                                    'I',    VK_UP,     VK_DOWN, VK_TAB,    VK_HOME,   VK_END,   VK_SHIFT};
+        static const UINT keys[] = {VK_F1,     VK_F2,   VK_F12,   VK_ESCAPE, VK_RETURN, VK_SPACE, VK_BACK,
+                                    VK_DELETE, VK_LEFT, VK_RIGHT, 'X',       'C',       'V',      'A',
+                                    'I',       VK_UP,   VK_DOWN,  VK_TAB,    VK_HOME,   VK_END,   VK_SHIFT};
         const int firstKeys = 18;
         switch (pick(12)) {
         case 0:

@@ -126,8 +126,14 @@ TEST_F(Note, ResizingReWrapsTheBodyAndTheSameRectangleChangesNothing)
 
     Pass();
     int invalidations = 0;
-    note->ConnectInvalidated([&](const IMEvent&) { ++invalidations; return 0L; });
-    note->body->ConnectInvalidated([&](const IMEvent&) { ++invalidations; return 0L; });
+    note->ConnectInvalidated([&](const IMEvent&) {
+        ++invalidations;
+        return 0L;
+    });
+    note->body->ConnectInvalidated([&](const IMEvent&) {
+        ++invalidations;
+        return 0L;
+    });
     const std::vector<int> lines = note->body->LineStarts();
     note->SetRect(note->GetRect());
     EXPECT_EQ(invalidations, 0);

@@ -31,11 +31,26 @@ void* operator new(std::size_t size)
         return memory;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void* operator new[](std::size_t size)
+{
+    return ::operator new(size);
+}
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory) noexcept
+{
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+void operator delete[](void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
 
 namespace {
 
@@ -53,7 +68,10 @@ LRESULT QuietProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFF); }
+int Channel(std::uint32_t argb, int shift)
+{
+    return static_cast<int>((argb >> shift) & 0xFF);
+}
 
 ::testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance)
 {
@@ -72,8 +90,8 @@ protected:
         wc.lpfnWndProc = QuietProcedure;
         wc.lpszClassName = L"PlatformDeviceTestClass";
         ASSERT_NE(RegisterClassW(&wc), 0);
-        m_window = CreateWindowExW(0, L"PlatformDeviceTestClass", L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 800,
-                                   600, nullptr, nullptr, nullptr, nullptr);
+        m_window = CreateWindowExW(0, L"PlatformDeviceTestClass", L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600,
+                                   nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(m_window, nullptr);
         m_d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(m_d3d, nullptr);
@@ -123,8 +141,7 @@ protected:
                                    D3DFORMAT format = D3DFMT_A8R8G8B8)
     {
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(m_device->CreateTexture(texW, texH, 1, D3DUSAGE_DYNAMIC, format, D3DPOOL_DEFAULT, &texture,
-                                          nullptr),
+        EXPECT_EQ(m_device->CreateTexture(texW, texH, 1, D3DUSAGE_DYNAMIC, format, D3DPOOL_DEFAULT, &texture, nullptr),
                   D3D_OK);
         D3DLOCKED_RECT locked;
         EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
@@ -160,7 +177,12 @@ protected:
             const float x = corners[i][0] - cx;
             const float y = corners[i][1] - cy;
             v[i] = Vertex{cx + std::cos(angle) * x - std::sin(angle) * y - 0.5f,
-                          cy + std::sin(angle) * x + std::cos(angle) * y - 0.5f, 0.0f, 1.0f, colour, us[i], vs[i]};
+                          cy + std::sin(angle) * x + std::cos(angle) * y - 0.5f,
+                          0.0f,
+                          1.0f,
+                          colour,
+                          us[i],
+                          vs[i]};
         }
         ASSERT_EQ(m_quad->Unlock(), D3D_OK);
         m_device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
@@ -198,8 +220,8 @@ std::uint32_t ImagePixel(int x, int y)
     // Every pixel different, and texels outside the 100 x 40 image a loud magenta that must never show.
     if (x >= 100 || y >= 40)
         return 0xFFFF00FF;
-    return 0xFF000000u | static_cast<std::uint32_t>(x * 2) << 16 | static_cast<std::uint32_t>(y * 5) << 8
-        | static_cast<std::uint32_t>((x + y) & 0xFF);
+    return 0xFF000000u | static_cast<std::uint32_t>(x * 2) << 16 | static_cast<std::uint32_t>(y * 5) << 8 |
+           static_cast<std::uint32_t>((x + y) & 0xFF);
 }
 
 TEST_F(PlatformRenderDeviceTest, SameSizeQuadCopiesTheImagePixelForPixel)
@@ -350,9 +372,8 @@ TEST_F(PlatformRenderDeviceTest, ViewportClipsDrawingAndClearingButKeepsTheOrigi
         std::uint32_t rgb;
     };
     const Probe probes[] = {
-        {100, 120, 0xFFFFFF}, {129, 129, 0xFFFFFF}, {130, 129, 0xFF0000}, {149, 159, 0xFF0000},
-        {99, 125, 0x000000},  {125, 119, 0x000000}, {150, 140, 0x000000}, {120, 160, 0x000000},
-        {95, 115, 0x000000},
+        {100, 120, 0xFFFFFF}, {129, 129, 0xFFFFFF}, {130, 129, 0xFF0000}, {149, 159, 0xFF0000}, {99, 125, 0x000000},
+        {125, 119, 0x000000}, {150, 140, 0x000000}, {120, 160, 0x000000}, {95, 115, 0x000000},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(Near(frame.At(p.x, p.y), p.rgb, 0)) << p.x << "," << p.y;
@@ -415,8 +436,7 @@ TEST_F(PlatformRenderDeviceTest, ScaledQuadsSideBySideLeaveNoSeamAndShareTheirEd
         const int left = static_cast<int>((outputWidth - 800 * scale) / 2);
         const int top = static_cast<int>((768 - 600 * scale) / 2);
         const auto drawn = [&](double x, double y) {
-            return Near(frame.At(left + static_cast<int>(x * scale), top + static_cast<int>(y * scale)), 0xFFFFFF,
-                        0);
+            return Near(frame.At(left + static_cast<int>(x * scale), top + static_cast<int>(y * scale)), 0xFFFFFF, 0);
         };
         int seams = 0, ragged = 0;
         for (double x = 100 + 0.5 / scale; x < 184; x += 1 / scale) {
@@ -447,9 +467,8 @@ TEST_F(PlatformRenderDeviceTest, QuarterTurnRotatesClockwiseAboutTheCentre)
         std::uint32_t rgb;
     };
     const Probe probes[] = {
-        {140, 90, 0xFF0000},  {124, 90, 0x0000FF},  {140, 142, 0x00FF00}, {124, 142, 0xFFFFFF},
-        {146, 86, 0xFF0000},  {118, 146, 0xFFFFFF}, {113, 116, 0x000000}, {151, 116, 0x000000},
-        {132, 81, 0x000000},  {132, 151, 0x000000},
+        {140, 90, 0xFF0000},  {124, 90, 0x0000FF},  {140, 142, 0x00FF00}, {124, 142, 0xFFFFFF}, {146, 86, 0xFF0000},
+        {118, 146, 0xFFFFFF}, {113, 116, 0x000000}, {151, 116, 0x000000}, {132, 81, 0x000000},  {132, 151, 0x000000},
     };
     for (const Probe& p : probes)
         EXPECT_TRUE(Near(frame.At(p.x, p.y), p.rgb, 0)) << p.x << "," << p.y;

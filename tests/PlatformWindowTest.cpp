@@ -90,10 +90,12 @@ TEST_F(PlatformWindowTest, KeysBecomeVirtualKeysWithScanCodesAndControlCharacter
         WPARAM character;   // 0: the key makes no WM_CHAR itself
     };
     const Case cases[] = {
-        {'A', 0x1E, false, 0},     {'7', 0x08, false, 0},       {VK_F1, 0x3B, false, 0},
-        {VK_F4, 0x3E, false, 0},   {VK_F12, 0x58, false, 0},    {VK_LEFT, 0x4B, true, 0},
-        {VK_DELETE, 0x53, true, 0}, {VK_NUMPAD0 + 5, 0x4C, false, 0}, {VK_SPACE, 0x39, false, 0},
-        {VK_RETURN, 0x1C, false, 13}, {VK_ESCAPE, 0x01, false, 27}, {VK_BACK, 0x0E, false, 8},
+        {'A', 0x1E, false, 0},        {'7', 0x08, false, 0},
+        {VK_F1, 0x3B, false, 0},      {VK_F4, 0x3E, false, 0},
+        {VK_F12, 0x58, false, 0},     {VK_LEFT, 0x4B, true, 0},
+        {VK_DELETE, 0x53, true, 0},   {VK_NUMPAD0 + 5, 0x4C, false, 0},
+        {VK_SPACE, 0x39, false, 0},   {VK_RETURN, 0x1C, false, 13},
+        {VK_ESCAPE, 0x01, false, 27}, {VK_BACK, 0x0E, false, 8},
         {VK_TAB, 0x0F, false, 9},
     };
     for (const Case& c : cases) {
@@ -149,8 +151,8 @@ TEST_F(PlatformWindowTest, AltCombinationsAreSystemKeysAndModifiersAreTracked)
 TEST_F(PlatformWindowTest, TypedTextBecomesUtf16Characters)
 {
     headless::PushText("aЯ😀");
-    EXPECT_EQ(Take(), (std::vector<Message>{{WM_CHAR, 'a', 1}, {WM_CHAR, 0x42F, 1}, {WM_CHAR, 0xD83D, 1},
-                                            {WM_CHAR, 0xDE00, 1}}));
+    EXPECT_EQ(Take(), (std::vector<Message>{
+                          {WM_CHAR, 'a', 1}, {WM_CHAR, 0x42F, 1}, {WM_CHAR, 0xD83D, 1}, {WM_CHAR, 0xDE00, 1}}));
     // Longer than one SDL text event holds: split between characters, nothing lost or reordered.
     const std::string word = "Времена года, лето и зима";
     headless::PushText(word);
@@ -200,8 +202,8 @@ TEST_F(PlatformWindowTest, MouseMessagesCarryKeyStateAndSignedPosition)
     RECT client;
     ASSERT_TRUE(GetClientRect(m_window, &client));
     EXPECT_EQ(client, (RECT{0, 0, 800, 600}));
-    EXPECT_FALSE(cursor.x >= client.left && cursor.x < client.right && cursor.y >= client.top
-                 && cursor.y < client.bottom);
+    EXPECT_FALSE(cursor.x >= client.left && cursor.x < client.right && cursor.y >= client.top &&
+                 cursor.y < client.bottom);
 }
 
 TEST_F(PlatformWindowTest, SecondPressSoonAndNearIsADoubleClick)
@@ -243,8 +245,8 @@ TEST_F(PlatformWindowTest, SecondPressSoonAndNearIsADoubleClick)
     for (const Message& m : Take())
         if (m.message != WM_LBUTTONUP && m.message != WM_RBUTTONUP && m.message != WM_MOUSEMOVE)
             presses.push_back(m.message);
-    EXPECT_EQ(presses, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_RBUTTONDOWN,
-                                          WM_LBUTTONDOWN}));
+    EXPECT_EQ(presses,
+              (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_LBUTTONDOWN}));
 }
 
 TEST_F(PlatformWindowTest, WheelReportsNotchesOf120WithKeyStateAndCursor)

@@ -1,12 +1,12 @@
 // Printing against a real print server of the test's own: the printer list and default printer, printer
 // contexts, and the results report as it comes out of the printer drivers, read back with ghostscript.
 #include "exercise/ReportPrinter.h"
-#include "platform/print/Printer.h"
 #include "platform/TextEncoding.h"
+#include "platform/print/Printer.h"
 #include "xml/SafeXmlParser.h"
 
-#include "support/PrivateCups.h"
 #include "support/Printouts.h"
+#include "support/PrivateCups.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ namespace {
 constexpr const char* kPdfDriver = "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd";
 constexpr const char* kPostScriptDriver = "drv:///sample.drv/generic.ppd";
 
-using Row = std::vector<std::string>;  // UTF-8 cell texts; an empty row separates runs
+using Row = std::vector<std::string>;   // UTF-8 cell texts; an empty row separates runs
 
 const std::map<std::wstring, std::wstring> kHeader = {
     {L"Ученик", L"Иванова Маша"},
@@ -40,11 +40,10 @@ const std::map<std::wstring, std::wstring> kHeader = {
 // A SpreadsheetML workbook with one worksheet whose first table holds `rows`; a second table must be ignored.
 XmlDocument MakeWorkbook(const std::vector<Row>& rows)
 {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
-        "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
-        "<Worksheet ss:Name=\"Results\"><Table>\n";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" "
+                      "xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+                      "<Worksheet ss:Name=\"Results\"><Table>\n";
     for (const Row& row : rows) {
         xml += "<Row>";
         for (const std::string& cell : row)
@@ -67,8 +66,9 @@ const xercesc::DOMElement* Worksheet(const XmlDocument& workbook)
 std::vector<int> LineHeights(const std::filesystem::path& printout)
 {
     std::string spans;
-    EXPECT_EQ(PrivateCups::Run(PrivateCups::Tool("gs") + " -q -dNOPAUSE -dBATCH -dSAFER -dFirstPage=1 -dLastPage=1 "
-                                                         "-sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=- " +
+    EXPECT_EQ(PrivateCups::Run(PrivateCups::Tool("gs") +
+                                   " -q -dNOPAUSE -dBATCH -dSAFER -dFirstPage=1 -dLastPage=1 "
+                                   "-sDEVICE=txtwrite -dTextFormat=0 -sOutputFile=- " +
                                    printout.string(),
                                &spans),
               "");
@@ -114,21 +114,17 @@ TEST_F(Printing, ReportComesOutWithItsHeaderAndRows)
 {
     ASSERT_EQ(cups.AddPrinter("Report", kPdfDriver), "");
     const std::vector<std::vector<std::string>> pages = PrintReport("Report", {
-        {"Задание", "Результат"},
-        {"Задание 1", "верно"},
-        {},
-        {"Задание 2", "неверно, ёж"},
-    });
+                                                                                  {"Задание", "Результат"},
+                                                                                  {"Задание 1", "верно"},
+                                                                                  {},
+                                                                                  {"Задание 2", "неверно, ёж"},
+                                                                              });
     ASSERT_EQ(pages.size(), 1u);
     const std::vector<std::string>& lines = pages[0];
     // Header lines in the map's order, each value on its caption's line, then the rows, then nothing else.
     const std::vector<std::vector<std::string>> expected = {
-        {"Название", "Прогулка по диску"},
-        {"Номер ЦОР", "145-7"},
-        {"Ученик", "Иванова Маша"},
-        {"Задание", "Результат"},
-        {"Задание 1", "верно"},
-        {"Задание 2", "неверно, ёж"},
+        {"Название", "Прогулка по диску"}, {"Номер ЦОР", "145-7"}, {"Ученик", "Иванова Маша"},
+        {"Задание", "Результат"},          {"Задание 1", "верно"}, {"Задание 2", "неверно, ёж"},
     };
     ASSERT_EQ(lines.size(), expected.size()) << Joined(lines);
     for (std::size_t i = 0; i < expected.size(); ++i)

@@ -1,7 +1,7 @@
 // The results workbook on its own: the file it writes, sheets per student, the text it stores, saving
 // elsewhere, damaged files and failed saves.
-#include "exercise/SharedFile.h"
 #include "exercise/ReportWorkbook.h"
+#include "exercise/SharedFile.h"
 #include "exercise/SheetNames.h"
 #include "support/WorkbookFiles.h"
 
@@ -35,7 +35,7 @@ std::wstring Compact(const xercesc::DOMNode* node)
     const xercesc::DOMNamedNodeMap* attributes = node->getAttributes();
     for (XMLSize_t i = 0; i < attributes->getLength(); ++i)
         out += L" " + FromXmlString(attributes->item(i)->getNodeName()) + L"=\"" +
-            FromXmlString(attributes->item(i)->getNodeValue()) + L"\"";
+               FromXmlString(attributes->item(i)->getNodeValue()) + L"\"";
     std::wstring inner;
     for (const xercesc::DOMNode* child = node->getFirstChild(); child; child = child->getNextSibling())
         inner += Compact(child);
@@ -104,8 +104,7 @@ TEST_F(ReportWorkbookTest, ANewFileIsTheEmptyWorkbookWithTheStudentsSheet)
 TEST_F(ReportWorkbookTest, StudentsInTurnGetASheetEachAndAStudentAgainAddsToTheirs)
 {
     const std::wstring file = File(L"r.xls");
-    const std::vector<std::pair<std::wstring, std::wstring>> runs = {
-        {L"Мила", L"1"}, {L"Петя", L"2"}, {L"Мила", L"3"}};
+    const std::vector<std::pair<std::wstring, std::wstring>> runs = {{L"Мила", L"1"}, {L"Петя", L"2"}, {L"Мила", L"3"}};
     for (const auto& [name, value] : runs) {
         ReportWorkbook workbook(file, name);
         workbook.AddRow(L"Начало", value, L"Number");
@@ -169,8 +168,20 @@ TEST_F(ReportWorkbookTest, EveryNameGetsASheetOfItsOwnUnderAValidSheetName)
 {
     const std::wstring file = File(L"s.xls");
     const std::vector<std::wstring> names = {
-        L"Мила", L"мила", L"Маша: 2Б", L"Лиза \xD83D\xDE00", L"Лиза \xD83D\xDC31", L"שרון", L"דניאל", L"'Ёж'",
-        L"Лиза ??", L"   ", L"[a]*b/c\\d?", L"Константин Константинопольский-Щедрин", L"a\x01", L"a\x02",
+        L"Мила",
+        L"мила",
+        L"Маша: 2Б",
+        L"Лиза \xD83D\xDE00",
+        L"Лиза \xD83D\xDC31",
+        L"שרון",
+        L"דניאל",
+        L"'Ёж'",
+        L"Лиза ??",
+        L"   ",
+        L"[a]*b/c\\d?",
+        L"Константин Константинопольский-Щедрин",
+        L"a\x01",
+        L"a\x02",
         L"Саша \"Мал\"",
     };
     // Twice round: the second time every name finds the sheet it got the first time.
@@ -337,8 +348,8 @@ TEST_F(ReportWorkbookTest, TheLastOfTwoThousandSheetsIsFoundAndSavedInAMoment)
     ASSERT_NE(begin, std::string::npos);
     const std::string sheet = text.substr(begin, end - begin);
     std::string many = text.substr(0, overview);
-    many.erase(many.find("<!--dorvelin workbook"), many.find("-->", many.find("<!--dorvelin workbook")) + 3 -
-                                                       many.find("<!--dorvelin workbook"));
+    many.erase(many.find("<!--dorvelin workbook"),
+               many.find("-->", many.find("<!--dorvelin workbook")) + 3 - many.find("<!--dorvelin workbook"));
     for (int i = 0; i < 2000; ++i) {
         std::string copy = sheet;
         const std::string name = "ss:Name=\"s\"";

@@ -1,9 +1,9 @@
 // The results file under a hostile file system: a folder that turns read-only, a disk that fills up, a
 // program killed at random moments of many saves, and the exercise left while its save fails. The files on
 // disk are always whole, the person is told what was not saved, and no earlier row is lost.
-#include "exercise/SharedFile.h"
 #include "exercise/ReportWorkbook.h"
 #include "exercise/RunRecord.h"
+#include "exercise/SharedFile.h"
 #include "support/ExerciseProgram.h"
 #include "support/WorkbookFiles.h"
 
@@ -18,10 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <utility>
 #include <cstring>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -43,8 +43,8 @@ protected:
     // own so that nothing of it outlives the process; false where this process may not mount.
     bool MountScratch(const std::string& options)
     {
-        static const bool ownNamespace =
-            geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        static const bool ownNamespace = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         mounted = ownNamespace && mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
         return mounted;
     }
@@ -58,11 +58,12 @@ protected:
     std::string MakeReadOnly()
     {
         if (mounted)
-            return Remount(MS_RDONLY, "size=1m") ? "" : std::string("remounting read-only failed: ") + std::strerror(errno);
+            return Remount(MS_RDONLY, "size=1m") ? ""
+                                                 : std::string("remounting read-only failed: ") + std::strerror(errno);
         if (geteuid() == 0)
             return "running as root without a mount of its own, where permission bits do not stop writing";
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
         return "";
     }
     void MakeWritable()

@@ -76,8 +76,8 @@ TEST_F(ResultsLocationTest, CommandLineOverUserSettingOverMachineSettingOverData
          std::nullopt, std::nullopt, "/srv/share/results"},
         {"the user's own setting wins", (folder / "data").string(), sys, user.string(), "folder=/home/mine\n",
          std::nullopt, "/home/mine"},
-        {"a user file without the setting leaves the machine's", std::nullopt, sys, user.string(),
-         "# nothing\n", std::nullopt, "/srv/share/results"},
+        {"a user file without the setting leaves the machine's", std::nullopt, sys, user.string(), "# nothing\n",
+         std::nullopt, "/srv/share/results"},
         {"the command line wins over all", (folder / "data").string(), sys, user.string(), "folder=/home/mine\n",
          "/media/stick/results", "/media/stick/results"},
     };
@@ -110,8 +110,8 @@ TEST_F(ResultsLocationTest, TheFolderIsMadeAndTheWorkbookNeverGoesToTheCurrentFo
     EXPECT_NE(testing::internal::GetCapturedStderr().find("can't create the results folder"), std::string::npos);
     // The administrator reads in the system log that the lab's folder is not there, and why.
     ASSERT_EQ(log.Events().size(), 1u);
-    EXPECT_EQ(log.Events()[0].line, "Папка результатов не создана (" +
-                                        (folder / "a-file/below").string() + ": Not a directory)");
+    EXPECT_EQ(log.Events()[0].line,
+              "Папка результатов не создана (" + (folder / "a-file/below").string() + ": Not a directory)");
 }
 
 TEST_F(ResultsLocationTest, ASettingItDoesNotUnderstandIsReported)

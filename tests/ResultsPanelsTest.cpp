@@ -3,10 +3,10 @@
 // server's printers with the default selected, takes another choice by the mouse, prints the student's
 // report on it and says so, and says in Russian why it could not, the service's own English words going to
 // standard error only.
-#include "exercise/SharedFile.h"
 #include "exercise/IMSaveAsDialog.h"
 #include "exercise/IMSelectPrinterDialog.h"
 #include "exercise/ReportWorkbook.h"
+#include "exercise/SharedFile.h"
 #include "gui/IMList.h"
 #include "platform/print/Spooler.h"
 #include "support/ExerciseProgram.h"
@@ -42,7 +42,8 @@ protected:
     {
         std::vector<std::wstring> texts;
         Walk(panel, [&](IMControl* c) {
-            if (auto* text = dynamic_cast<IMStaticPictureBase<IMTextView>*>(c); text && !Hidden(c) && !text->GetText().empty())
+            if (auto* text = dynamic_cast<IMStaticPictureBase<IMTextView>*>(c);
+                text && !Hidden(c) && !text->GetText().empty())
                 texts.push_back(text->GetText());
         });
         return texts;
@@ -254,7 +255,8 @@ TEST(PrinterPanelWords, EachCauseOfTheServiceIsSaidInItsOwnRussianSentence)
         std::wstring said;
     } cases[] = {
         {PrintFailure::NoServer, "Service Unavailable", L"Служба печати не отвечает."},
-        {PrintFailure::ServerDown, "Host is down", L"Служба печати недоступна: её компьютер выключен или служба не запущена."},
+        {PrintFailure::ServerDown, "Host is down",
+         L"Служба печати недоступна: её компьютер выключен или служба не запущена."},
         {PrintFailure::ServerRefused, "Connection refused", L"Служба печати на компьютере не запущена."},
         {PrintFailure::UnknownPrinter, "The printer or class does not exist.", L"Принтер не найден."},
         {PrintFailure::NotAuthorised, "Forbidden", L"Нет разрешения печатать на этом принтере."},
@@ -273,11 +275,10 @@ TEST(PrinterPanelWords, EachCauseOfTheServiceIsSaidInItsOwnRussianSentence)
     EXPECT_EQ(sentences.size(), std::size(cases));
 
     // The system's error numbers and the service's answers behind them.
-    for (const auto& [error, failure] : {std::pair{EHOSTDOWN, PrintFailure::ServerDown},
-                                         std::pair{EHOSTUNREACH, PrintFailure::ServerDown},
-                                         std::pair{ETIMEDOUT, PrintFailure::ServerDown},
-                                         std::pair{ECONNREFUSED, PrintFailure::ServerRefused},
-                                         std::pair{0, PrintFailure::NoServer}})
+    for (const auto& [error, failure] :
+         {std::pair{EHOSTDOWN, PrintFailure::ServerDown}, std::pair{EHOSTUNREACH, PrintFailure::ServerDown},
+          std::pair{ETIMEDOUT, PrintFailure::ServerDown}, std::pair{ECONNREFUSED, PrintFailure::ServerRefused},
+          std::pair{0, PrintFailure::NoServer}})
         EXPECT_EQ(platform::ConnectFailure(error), failure) << error;
     for (const auto& [status, failure] : {std::pair{0x0401, PrintFailure::NotAuthorised},    // forbidden
                                           std::pair{0x0402, PrintFailure::NotAuthorised},    // not authenticated

@@ -1,10 +1,10 @@
 // The exercise saving its results where the shared folder can't take them: each failure is said on screen
 // in Russian, the run is kept in the user's own folder, and a program stopped in the middle of its own save
 // holds nobody up.
-#include "exercise/SharedFile.h"
 #include "exercise/ClassWorkbook.h"
 #include "exercise/ReportWorkbook.h"
 #include "exercise/RunRecord.h"
+#include "exercise/SharedFile.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "support/ExercisePlay.h"
 #include "support/RecordedLog.h"
@@ -22,9 +22,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <utility>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -94,8 +94,8 @@ protected:
     // this process may not mount.
     bool MountScratch(const std::string& options)
     {
-        static const bool ownNamespace =
-            geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        static const bool ownNamespace = geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
+                                         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         fs::create_directories(resultsFolder);
         mounted = ownNamespace && mount("tmpfs", resultsFolder.c_str(), "tmpfs", 0, options.c_str()) == 0;
         return mounted;
@@ -129,9 +129,9 @@ const std::vector<Fault>& ResultsSavingFaults::Faults()
         {"AnIOError",
          [](ResultsSaving&, const fs::path&) {
              SharedFile::afterPieceForTesting = [failed = false](std::size_t, std::size_t) mutable {
-        // Only the shared file's save fails; the one into the own folder after it works.
-        return std::exchange(failed, true);
-    };
+                 // Only the shared file's save fails; the one into the own folder after it works.
+                 return std::exchange(failed, true);
+             };
              return std::string();
          },
          {L"ошибка чтения или записи на диске."},
@@ -147,8 +147,8 @@ const std::vector<Fault>& ResultsSavingFaults::Faults()
              if (!self->MountScratch("size=1m"))
                  return std::string("as root only a read-only mount stops writing, and none can be made here");
              return mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m") == 0
-                 ? std::string()
-                 : std::string("remounting read-only failed: ") + std::strerror(errno);
+                        ? std::string()
+                        : std::string("remounting read-only failed: ") + std::strerror(errno);
          },
          {L"папка доступна только для чтения.", L"нет прав на запись в файл или папку."},
          {"(Read-only file system)", "(Permission denied)"}},
@@ -194,8 +194,7 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
     EXPECT_NE(shown.find(L"Не удалось записать результаты в файл\n«" + Wide(Shared().string()) + L"»:"),
               std::wstring::npos)
         << platform::WideToUtf8(shown);
-    EXPECT_NE(shown.find(L"Результаты этого ученика сохранены в личной папке:\n«" +
-                         Wide(Own().string()) + L"»"),
+    EXPECT_NE(shown.find(L"Результаты этого ученика сохранены в личной папке:\n«" + Wide(Own().string()) + L"»"),
               std::wstring::npos)
         << platform::WideToUtf8(shown);
     EXPECT_TRUE(PressEnterAndEnd());
@@ -212,8 +211,9 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
         std::string reason = platform::WideToUtf8(fault.reasons[i]);
         reason.pop_back();
         const std::string& cause = fault.causes[i];
-        causeLogged = causeLogged || (line.find("»: " + reason + ";") != std::string::npos && line.size() > cause.size() &&
-                                      line.compare(line.size() - cause.size(), cause.size(), cause) == 0);
+        causeLogged =
+            causeLogged || (line.find("»: " + reason + ";") != std::string::npos && line.size() > cause.size() &&
+                            line.compare(line.size() - cause.size(), cause.size(), cause) == 0);
     }
     EXPECT_TRUE(causeLogged) << line;
 
@@ -226,10 +226,9 @@ TEST_P(ResultsSavingFaults, TheRunGoesToTheOwnFolderAndTheScreenSaysWhyAndWhere)
         fs::permissions(resultsFolder, fs::perms::owner_all, fs::perm_options::add);
 }
 
-INSTANTIATE_TEST_SUITE_P(, ResultsSavingFaults, testing::Range(0, 3),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(ResultsSavingFaults::Faults()[static_cast<std::size_t>(info.param)].name);
-                         });
+INSTANTIATE_TEST_SUITE_P(, ResultsSavingFaults, testing::Range(0, 3), [](const testing::TestParamInfo<int>& info) {
+    return std::string(ResultsSavingFaults::Faults()[static_cast<std::size_t>(info.param)].name);
+});
 
 TEST_F(ResultsSaving, AFolderAtTheWorkbooksNameKeepsTheRunAmongTheRunsAndTheScreenSaysTheFileIsNotUpdated)
 {
@@ -300,7 +299,6 @@ TEST_F(ResultsSaving, AProgramStoppedInTheMiddleOfItsSaveHoldsNobodyUp)
     EXPECT_THAT(names, testing::UnorderedElementsAre(L"Мила", L"Петя"));
     EXPECT_TRUE(ClickClose());
 }
-
 
 // Files planted in the shared folder by anyone who may write there: none is followed, waited for or read
 // whole into memory, the run is kept, and the screen says which file was passed over and why.

@@ -62,10 +62,7 @@ public:
     }
 
 private:
-    void Write(const char* name, const std::string& text)
-    {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
+    void Write(const char* name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
 
     fs::path dir_;
     int watch_ = -1;
@@ -86,7 +83,7 @@ TEST(SafeXmlParser, ReadsNothingOutsideTheDocument)
     struct Case {
         const char* what;
         std::string text;
-        bool parses; // documents without a type declaration parse, but must not pull anything in
+        bool parses;   // documents without a type declaration parse, but must not pull anything in
     };
     const std::vector<Case> cases = {
         {"external general entity",
@@ -118,7 +115,8 @@ TEST(SafeXmlParser, ReadsNothingOutsideTheDocument)
         std::string text = c.text;
         text = Replace(Replace(text, "@secret.txt", files.Url("secret.txt")), "@secret.dtd", files.Url("secret.dtd"));
         const XmlParseResult result = parser.ParseMemory(text, L"outside");
-        EXPECT_EQ(static_cast<bool>(result.document), c.parses) << std::string(result.error.begin(), result.error.end());
+        EXPECT_EQ(static_cast<bool>(result.document), c.parses)
+            << std::string(result.error.begin(), result.error.end());
         if (c.parses) {
             std::wstring all;
             CollectText(result.document.get(), all);
@@ -216,8 +214,8 @@ TEST(SafeXmlParser, NestingBeyondTheLimitIsRefusedHoweverTheInnermostElementIsWr
     // So deep that writing it back overflowed the stack in the library's writer.
     constexpr int kOverflowing = 100000;
     const Case cases[] = {
-        {kMax, false, true}, {kMax, true, true}, {kMax + 1, false, false}, {kMax + 1, true, false},
-        {kOverflowing, false, false},
+        {kMax, false, true},     {kMax, true, true},           {kMax + 1, false, false},
+        {kMax + 1, true, false}, {kOverflowing, false, false},
     };
     const SafeXmlParser parser;
     for (const Case& c : cases) {

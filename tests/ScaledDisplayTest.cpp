@@ -20,8 +20,14 @@ struct TextInk {
 };
 
 // Uninked lines before the first inked one, and after the last.
-long Before(const std::vector<bool>& lines) { return std::ranges::find(lines, true) - lines.begin(); }
-long After(const std::vector<bool>& lines) { return std::find(lines.rbegin(), lines.rend(), true) - lines.rbegin(); }
+long Before(const std::vector<bool>& lines)
+{
+    return std::ranges::find(lines, true) - lines.begin();
+}
+long After(const std::vector<bool>& lines)
+{
+    return std::find(lines.rbegin(), lines.rend(), true) - lines.rbegin();
+}
 
 bool IsInk(std::uint32_t pixel, DWORD colour, int tolerance)
 {
@@ -89,11 +95,11 @@ protected:
             const RECT b{p.x, p.y, p.x + (r.right - r.left), p.y + (r.bottom - r.top)};
             TextInk ink{t->GetText(), {}, {}};
             for (int x = b.left; x < b.right; ++x)
-                ink.columns.push_back(inked(from(x, at.left), to(x + 1, at.left), from(b.top, at.top),
-                                            to(b.bottom, at.top)));
+                ink.columns.push_back(
+                    inked(from(x, at.left), to(x + 1, at.left), from(b.top, at.top), to(b.bottom, at.top)));
             for (int y = b.top; y < b.bottom; ++y)
-                ink.rows.push_back(inked(from(b.left, at.left), to(b.right, at.left), from(y, at.top),
-                                         to(y + 1, at.top)));
+                ink.rows.push_back(
+                    inked(from(b.left, at.left), to(b.right, at.left), from(y, at.top), to(y + 1, at.top)));
             texts.push_back(std::move(ink));
         });
         return texts;
@@ -140,8 +146,8 @@ TEST_F(ScaledDisplay, AFrameSentPartByPartShowsWhatTheWholeFrameWouldShow)
     struct Output {
         int width, height;
     };
-    for (const Output output : {Output{1024, 768}, Output{1000, 750}, Output{1280, 1024}, Output{1920, 1080},
-                                Output{800, 600}}) {
+    for (const Output output :
+         {Output{1024, 768}, Output{1000, 750}, Output{1280, 1024}, Output{1920, 1080}, Output{800, 600}}) {
         SCOPED_TRACE(std::to_string(output.width) + "x" + std::to_string(output.height));
         RestartOn(output.width, output.height);
         // Small changes here and there: letters and the caret in the name field, a button lit and put out.

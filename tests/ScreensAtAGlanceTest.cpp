@@ -6,10 +6,10 @@
 #include "exercise/TaskCard.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMNote.h"
-#include "vfs/FileEntry.h"
 #include "gui/IMTextureView.h"
 #include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
+#include "vfs/FileEntry.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -103,8 +103,8 @@ TEST_F(ScreensAtAGlance, KeyLegendReadsInOneRowWithNothingUnderTheNextKey)
         for (const auto& other : legend) {
             const RECT o = OnScreen(PictureOf(other.first));
             const bool apart = t.right <= o.left || o.right <= t.left || t.bottom <= o.top || o.bottom <= t.top;
-            EXPECT_TRUE(apart) << "the words run under the picture of " << std::string(other.first.begin(),
-                                                                                       other.first.end());
+            EXPECT_TRUE(apart) << "the words run under the picture of "
+                               << std::string(other.first.begin(), other.first.end());
         }
         EXPECT_LE(t.right, 800 - 10) << "the row ends inside the screen";
         EXPECT_GT(InkIn(t), 20);
@@ -289,10 +289,10 @@ TEST_F(ScreensAtAGlance, TaskNoteOpensWhereItHidesNoItemOfTheWorkingWindow)
         for (const auto& entry : FileList()->entries) {
             const RECT a = OnScreen(entry->icon), b = OnScreen(entry->label);
             for (const RECT& part : {a, b}) {
-                const bool apart = n.right <= part.left || part.right <= n.left || n.bottom <= part.top ||
-                                   part.bottom <= n.top;
-                EXPECT_TRUE(apart) << "the note hides " << std::string(entry->label->GetText().begin(),
-                                                                       entry->label->GetText().end());
+                const bool apart =
+                    n.right <= part.left || part.right <= n.left || n.bottom <= part.top || part.bottom <= n.top;
+                EXPECT_TRUE(apart) << "the note hides "
+                                   << std::string(entry->label->GetText().begin(), entry->label->GetText().end());
             }
         }
         return note;

@@ -15,7 +15,10 @@ protected:
         HeadlessProgram::SetUp();
         const RECT r{500, 100, 516, 300};   // w 16, h 200: track 168
         bar = new IMScroll(window, &r);
-        bar->ConnectPosition([this](const IMEvent&, int p) { reported.push_back(p); return 0L; });
+        bar->ConnectPosition([this](const IMEvent&, int p) {
+            reported.push_back(p);
+            return 0L;
+        });
         Pass();
         Pass();
     }

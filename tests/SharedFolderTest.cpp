@@ -12,9 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -135,9 +135,9 @@ TEST_F(SharedFolder, WhatEachFolderGivesWhenTheOtherPupilCantReplaceOrCantWrite)
     // A sticky folder lets nobody replace another's workbook, but takes everyone's runs; a workbook made
     // private is compiled anew from the runs; a folder the second pupil can't write to at all keeps the run
     // in the own folder, to be forwarded later.
-    for (const Case& c : {Case{"sticky world-writable folder", 01777, 0, {96}, 1, 0},
-                          Case{"private workbook", 0777, 077, {0}, 2, 0},
-                          Case{"folder of the first pupil only", 0755, 022, {EACCES}, 1, 1}}) {
+    for (const Case& c :
+         {Case{"sticky world-writable folder", 01777, 0, {96}, 1, 0}, Case{"private workbook", 0777, 077, {0}, 2, 0},
+          Case{"folder of the first pupil only", 0755, 022, {EACCES}, 1, 1}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(lab);
         fs::create_directory(lab);
@@ -154,8 +154,8 @@ TEST_F(SharedFolder, WhatEachFolderGivesWhenTheOtherPupilCantReplaceOrCantWrite)
         if (c.sheets == 1) {
             EXPECT_EQ(Bytes(lab / "r.xls"), before) << "the first pupil's workbook is as it was";
         }
-        const std::size_t shared = static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(lab / "r.runs"), fs::directory_iterator()));
+        const std::size_t shared =
+            static_cast<std::size_t>(std::distance(fs::directory_iterator(lab / "r.runs"), fs::directory_iterator()));
         EXPECT_EQ(shared, 2 - c.kept) << "every run that reached the folder is there, whatever the workbook";
         if (c.kept > 0) {
             const std::vector<Sheet> kept = Sheets(own / "r.xls");

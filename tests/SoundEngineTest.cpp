@@ -5,9 +5,9 @@
 #include "platform/resources/ResourceNames.h"
 #include "support/HeadlessProgram.h"
 
-#include "sound/CSoundSource.h"
 #include "platform/audio/DirectSound.h"
 #include "platform/resources/EmbeddedResources.h"
+#include "sound/CSoundSource.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,10 @@ namespace {
 
 constexpr double kOutputRate = 44100.0;
 
-fs::path Fixture(const char* name) { return fs::path(DORVELIN_TEST_DATA) / "sound" / name; }
+fs::path Fixture(const char* name)
+{
+    return fs::path(DORVELIN_TEST_DATA) / "sound" / name;
+}
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path)
 {
@@ -62,8 +65,8 @@ protected:
     {
         const fs::path dir = DORVELIN_TEST_OUTPUT;
         fs::create_directories(dir);
-        output = dir / (std::string("sound-engine-") + testing::UnitTest::GetInstance()->current_test_info()->name()
-                        + "-" + std::to_string(getpid()) + ".raw");
+        output = dir / (std::string("sound-engine-") + testing::UnitTest::GetInstance()->current_test_info()->name() +
+                        "-" + std::to_string(getpid()) + ".raw");
         fs::remove(output);
         // Read by the audio output when the engine opens it; the headless backend unsets it again.
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
@@ -87,8 +90,14 @@ protected:
     {
         CSoundStream* stream = g_engine->Sound().FindStream(id);
         ASSERT_NE(stream, nullptr);
-        stream->sigStarted.connect([&into](std::uint32_t value) { into.started.push_back(value); return 0L; });
-        g_engine->Sound().ConnectSoundEnd(id, [&into](std::uint32_t value) { into.ended.push_back(value); return 0L; });
+        stream->sigStarted.connect([&into](std::uint32_t value) {
+            into.started.push_back(value);
+            return 0L;
+        });
+        g_engine->Sound().ConnectSoundEnd(id, [&into](std::uint32_t value) {
+            into.ended.push_back(value);
+            return 0L;
+        });
     }
 
     // Runs loop passes, dispatching what the workers post, until `done` holds or `timeout` of real time
@@ -394,7 +403,10 @@ TEST_F(SoundEngine, RegisteredMessagesFireTheSignalsOfTheStreamTheyName)
     CSoundStream* stream = g_engine->Sound().FindStream(id);
     std::vector<std::pair<std::string, std::uint32_t>> fired;
     const auto record = [&](std::string what) {
-        return [&fired, what](std::uint32_t value) { fired.emplace_back(what, value); return 0L; };
+        return [&fired, what](std::uint32_t value) {
+            fired.emplace_back(what, value);
+            return 0L;
+        };
     };
     stream->sigStarted.connect(record("started"));
     stream->sigStopped.connect(record("stopped"));

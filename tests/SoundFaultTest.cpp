@@ -3,8 +3,8 @@
 #include "platform/resources/ResourceNames.h"
 #include "support/ExercisePlay.h"
 
-#include "sound/CSoundSystem.h"
 #include "platform/headless/Headless.h"
+#include "sound/CSoundSystem.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,8 +1,8 @@
 // The sound mixer driven directly, without an audio device: rate and channel conversion, cursors,
 // looping, locking with wrap-around, loss and restore, volume and clamping.
+#include "platform/audio/SoundMixer.h"
 #include "platform/audio/DirectSound.h"
 #include "platform/audio/SoundBuffer.h"
-#include "platform/audio/SoundMixer.h"
 
 #include <gtest/gtest.h>
 
@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, SoundMixerConversionTest,
                                          ConversionCase{22050, 1, 16}, ConversionCase{48000, 2, 16},
                                          ConversionCase{8000, 1, 8}, ConversionCase{96000, 2, 8}),
                          [](const testing::TestParamInfo<ConversionCase>& info) {
-                             return std::to_string(info.param.rate) + "Hz_" + std::to_string(info.param.channels)
-                                 + "ch_" + std::to_string(info.param.bits) + "bit";
+                             return std::to_string(info.param.rate) + "Hz_" + std::to_string(info.param.channels) +
+                                    "ch_" + std::to_string(info.param.bits) + "bit";
                          });
 
 // Over a long run the integer position accumulator does not drift: ten seconds of output take exactly

@@ -27,7 +27,7 @@ protected:
         const RECT r = LayoutCheck::ScreenRect(c);
         const RECT v = LayoutCheck::VisibleRect(c);
         return LayoutCheck::Inside(r, RECT{0, 0, 800, 600}) && v.left == r.left && v.top == r.top &&
-            v.right == r.right && v.bottom == r.bottom;
+               v.right == r.right && v.bottom == r.bottom;
     }
     static bool Contains(const RECT& r, POINT p)
     {
@@ -41,7 +41,10 @@ protected:
         ADD_FAILURE() << "no such row";
         return POINT{0, 0};
     }
-    IMNote* Note() { return Find<IMNote>([](IMNote*) { return true; }); }
+    IMNote* Note()
+    {
+        return Find<IMNote>([](IMNote*) { return true; });
+    }
 };
 
 }
@@ -277,7 +280,8 @@ TEST_F(TaskScreenReach, AnOpenMenuHasTheKeysClosesOnEscAndOpensWithNoOldRowLit)
         EXPECT_EQ(Tree(), tree) << c.what << ": no row ran";
         EXPECT_EQ(Item(L"Лето.jpg").icon->GetColour(), IMvfs<XMLFileSystem>::kSelected.icon) << c.what;
         Ctrl('A');
-        EXPECT_EQ(FileList()->selection.size(), FileList()->entries.size()) << c.what << ": the keys are the list's again";
+        EXPECT_EQ(FileList()->selection.size(), FileList()->entries.size())
+            << c.what << ": the keys are the list's again";
 
         // Opened again with the pointer off its rows, no row is lit, the last one used included.
         Click(IconOf(L"Лето.jpg"));

@@ -163,16 +163,9 @@ TEST_F(TextEdits, BackspaceAndDeleteAtTheEndsAndKeysThatInsertNothing)
     const std::vector<Step> steps{
         {VK_DELETE, L"abc", 3},   // Delete at the end changes nothing
         {VK_RETURN, L"abc", 3},   // Enter, Tab and Escape insert nothing
-        {VK_TAB, L"abc", 3},
-        {VK_ESCAPE, L"abc", 3},
-        {VK_BACK, L"ab", 2},
-        {VK_LEFT, L"ab", 1},
-        {VK_DELETE, L"a", 1},
-        {VK_LEFT, L"a", 0},
-        {VK_BACK, L"a", 0},       // Backspace at the start changes nothing
-        {VK_DELETE, L"", 0},
-        {VK_BACK, L"", 0},
-        {VK_DELETE, L"", 0},
+        {VK_TAB, L"abc", 3},    {VK_ESCAPE, L"abc", 3}, {VK_BACK, L"ab", 2}, {VK_LEFT, L"ab", 1},
+        {VK_DELETE, L"a", 1},   {VK_LEFT, L"a", 0},     {VK_BACK, L"a", 0},   // Backspace at the start changes nothing
+        {VK_DELETE, L"", 0},    {VK_BACK, L"", 0},      {VK_DELETE, L"", 0},
     };
     for (const Step& s : steps) {
         Press(s.key);
@@ -226,12 +219,10 @@ TEST_F(TextEdits, UpAndDownOverWrappedLinesKeepTheColumnAllEditsShare)
         int caret;
     };
     const std::vector<Move> moves{
-        {VK_UP, 9},      // the short line above: its end, before the space it broke at
-        {VK_UP, 5},      // the column again on the long first line
-        {VK_UP, 5},      // Up on the first line leaves the caret alone
-        {VK_DOWN, 9},
-        {VK_DOWN, 15},
-        {VK_DOWN, 15},   // Down on the last line leaves it alone
+        {VK_UP, 9},                                   // the short line above: its end, before the space it broke at
+        {VK_UP, 5},                                   // the column again on the long first line
+        {VK_UP, 5},                                   // Up on the first line leaves the caret alone
+        {VK_DOWN, 9}, {VK_DOWN, 15}, {VK_DOWN, 15},   // Down on the last line leaves it alone
     };
     for (const Move& m : moves) {
         Press(m.key);
@@ -407,14 +398,10 @@ TEST_F(TextEdits, ASelectionIsReplacedErasedOrDroppedByTheFirstKeyOrClick)
         Click(100 + e.left + g.right - 2, 100 + e.top + (g.top + g.bottom) / 2);
     };
     const Case cases[] = {
-        {"a typed letter", [&] { Type("З"); }, L"З.jpg", 1},
-        {"Backspace", [&] { Press(VK_BACK); }, L".jpg", 0},
-        {"Delete", [&] { Press(VK_DELETE); }, L".jpg", 0},
-        {"Left", [&] { Press(VK_LEFT); }, L"Лето.jpg", 0},
-        {"Right", [&] { Press(VK_RIGHT); }, L"Лето.jpg", 4},
-        {"Home", [&] { Press(VK_HOME); }, L"Лето.jpg", 0},
-        {"End", [&] { Press(VK_END); }, L"Лето.jpg", 8},
-        {"a click", clickThird, L"Лето.jpg", 3},
+        {"a typed letter", [&] { Type("З"); }, L"З.jpg", 1}, {"Backspace", [&] { Press(VK_BACK); }, L".jpg", 0},
+        {"Delete", [&] { Press(VK_DELETE); }, L".jpg", 0},   {"Left", [&] { Press(VK_LEFT); }, L"Лето.jpg", 0},
+        {"Right", [&] { Press(VK_RIGHT); }, L"Лето.jpg", 4}, {"Home", [&] { Press(VK_HOME); }, L"Лето.jpg", 0},
+        {"End", [&] { Press(VK_END); }, L"Лето.jpg", 8},     {"a click", clickThird, L"Лето.jpg", 3},
     };
     for (const Case& c : cases) {
         bar->SetText(L"Лето.jpg");

@@ -51,11 +51,11 @@ TEST_F(TextViews, WrapBreaksAfterTheLastSpaceThatFitsOrAtTheOverflowingGlyph)
         std::vector<int> lineStarts;
     };
     const std::vector<Case> cases{
-        {L"aa bb", L"aa bb", 0, {0}},              // exactly full still fits
-        {L"aa bb", L"aa bb", -1, {0, 3}},          // the last word moves down whole
-        {L"aa bb cc", L"aa bb c", 0, {0, 6}},      // after the last space that still fits
+        {L"aa bb", L"aa bb", 0, {0}},           // exactly full still fits
+        {L"aa bb", L"aa bb", -1, {0, 3}},       // the last word moves down whole
+        {L"aa bb cc", L"aa bb c", 0, {0, 6}},   // after the last space that still fits
         {L"aa bb cc", L"aa b", 0, {0, 3, 6}},
-        {L"aaaaaaa", L"aaa", 0, {0, 3, 6}},        // a word longer than the view breaks where it overflows
+        {L"aaaaaaa", L"aaa", 0, {0, 3, 6}},   // a word longer than the view breaks where it overflows
         {L"aa aaaaaaa", L"aaa", 0, {0, 3, 6, 9}},
         {L"a b", L"a ", 0, {0, 2}},
         // A name of one word breaks before its extension; a full stop that starts the line or follows a space
@@ -114,7 +114,8 @@ TEST_F(TextViews, LineFeedAndCarriageReturnStartNewLinesInsetByTheirWidth)
 TEST_F(TextViews, EditingInTheMiddleLaysOutAsAFreshTextWould)
 {
     for (const bool wrap : {false, true}) {
-        for (const std::wstring& text : {std::wstring(L"one two\nthree four\rfive six"), std::wstring(L"aa bb cc dd")}) {
+        for (const std::wstring& text :
+             {std::wstring(L"one two\nthree four\rfive six"), std::wstring(L"aa bb cc dd")}) {
             IMTextView edited, fresh;
             edited.wrap = fresh.wrap = wrap;
             edited.SetRect(RECT{0, 0, Measure(L"three fo"), 200});

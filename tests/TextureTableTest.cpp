@@ -2,9 +2,9 @@
 // reference, slot reuse, names that are resource numbers (the program's own, then the resource library),
 // file paths, the placeholder for anything that does not decode, exhausted video memory, device loss, and
 // writing a region of a texture.
+#include "platform/TextEncoding.h"
 #include "platform/resources/EmbeddedResources.h"
 #include "platform/resources/ModuleResources.h"
-#include "platform/TextEncoding.h"
 #include "platform/resources/ResourceNames.h"
 #include "support/HeadlessProgram.h"
 #include "support/Pictures.h"
@@ -46,7 +46,8 @@ bool IsPlaceholder(unsigned slot)
         return false;
     const Image pixels = pictures::EntryPixels(*e);
     return pictures::PixelAt(pixels, 0, 0) == IMResourceManager::kPlaceholderColour &&
-           pictures::PixelAt(pixels, 4, 0) == 0xFF000000u && pictures::PixelAt(pixels, 4, 4) == IMResourceManager::kPlaceholderColour;
+           pictures::PixelAt(pixels, 4, 0) == 0xFF000000u &&
+           pictures::PixelAt(pixels, 4, 4) == IMResourceManager::kPlaceholderColour;
 }
 
 // The path as the program's wide string, independent of the test's locale.
@@ -57,7 +58,6 @@ std::wstring Wide(const fs::path& path)
         out += static_cast<wchar_t>(c);
     return out;
 }
-
 
 }
 
@@ -160,8 +160,16 @@ TEST_F(TextureTable, NamesThatAreDecimalIntegersAreProgramResources)
         const wchar_t* name;
         bool resource101;
     };
-    for (const Case& c : {Case{L"0101", true}, {L"+101", true}, {L"65637", true}, {L"101 ", false}, {L" 101", false},
-                          {L"1e2", false}, {L"101.png", false}, {L"", false}, {L"-", false}, {L"+", false}}) {
+    for (const Case& c : {Case{L"0101", true},
+                          {L"+101", true},
+                          {L"65637", true},
+                          {L"101 ", false},
+                          {L" 101", false},
+                          {L"1e2", false},
+                          {L"101.png", false},
+                          {L"", false},
+                          {L"-", false},
+                          {L"+", false}}) {
         SCOPED_TRACE(fs::path(c.name).string() + "|");
         const unsigned slot = g_engine->LoadTexture(c.name);
         ASSERT_NE(g_engine->Entry(slot), nullptr);
@@ -205,7 +213,8 @@ TEST_F(TextureTable, ResourceLibraryIsAskedOnlyForNumbersTheProgramLacks)
     EXPECT_EQ(pictures::EntryPixels(*g_engine->Entry(png)), Expected("palette8.bgra", 13, 7));
     const unsigned jpeg = g_engine->LoadTexture(L"7779");
     ASSERT_NE(g_engine->Entry(jpeg), nullptr);
-    EXPECT_EQ(pictures::EntryPixels(*g_engine->Entry(jpeg)), pictures::ReferenceJpeg(ReadAll(Fixture("solid_10_20_30.jpg"))));
+    EXPECT_EQ(pictures::EntryPixels(*g_engine->Entry(jpeg)),
+              pictures::ReferenceJpeg(ReadAll(Fixture("solid_10_20_30.jpg"))));
     EXPECT_TRUE(IsPlaceholder(g_engine->LoadTexture(L"7777")));
     EXPECT_TRUE(IsPlaceholder(g_engine->LoadTexture(L"9999")));
     EXPECT_EQ(g_engine->Entry(g_engine->LoadTexture(kDoneButton))->imageRect, (RECT{0, 0, 113, 64}));
@@ -228,9 +237,14 @@ TEST_F(TextureTable, OtherNamesAreFilePathsDecodedAsPngThenJpeg)
         fs::path path;
         std::optional<Image> image;   // none: the placeholder
     };
-    for (const Case& c : {Case{Fixture("rgba16_adam7.png"), adam7}, {cyrillic, adam7}, {Fixture("pattern.jpg"), pattern},
-                          {jpegNamedPng, pattern}, {truncated, std::nullopt}, {dir / "missing.png", std::nullopt},
-                          {dir, std::nullopt}, {Fixture("rgba16_adam7.bgra"), std::nullopt}}) {
+    for (const Case& c : {Case{Fixture("rgba16_adam7.png"), adam7},
+                          {cyrillic, adam7},
+                          {Fixture("pattern.jpg"), pattern},
+                          {jpegNamedPng, pattern},
+                          {truncated, std::nullopt},
+                          {dir / "missing.png", std::nullopt},
+                          {dir, std::nullopt},
+                          {Fixture("rgba16_adam7.bgra"), std::nullopt}}) {
         SCOPED_TRACE(c.path.string());
         const unsigned slot = g_engine->LoadTexture(Wide(c.path));
         ASSERT_NE(g_engine->Entry(slot), nullptr);
@@ -295,10 +309,14 @@ TEST_F(TextureTable, ExhaustedVideoMemoryEvictsTheBackgroundFirstAndWaitsInSyste
         }
     platform::headless::SetVideoMemoryBudget(-1);
     const Image exit = pictures::EntryPixels(*g_engine->Entry(waiting[2]));
-    const auto later = DrawFrame([&] { g_engine->DrawTexture(waiting[2], RECT{0, 0, 21, 21}, nullptr, 0xFFFFFFFF, 0.0f); });
+    const auto later = DrawFrame([&] {
+        g_engine->DrawTexture(waiting[2], RECT{0, 0, 21, 21}, nullptr, 0xFFFFFFFF, 0.0f);
+    });
     EXPECT_NE(g_engine->Entry(waiting[2])->texture, nullptr);
     EXPECT_EQ(later.At(10, 10), pictures::PixelAt(exit, 10, 10));
-    const auto placeholder = DrawFrame([&] { g_engine->DrawTexture(waiting[1], RECT{0, 0, 16, 16}, nullptr, 0xFFFFFFFF, 0.0f); });
+    const auto placeholder = DrawFrame([&] {
+        g_engine->DrawTexture(waiting[1], RECT{0, 0, 16, 16}, nullptr, 0xFFFFFFFF, 0.0f);
+    });
     EXPECT_EQ(placeholder.At(1, 1), IMResourceManager::kPlaceholderColour);
 }
 
@@ -341,20 +359,23 @@ TEST_F(TextureTable, WritingARegionChangesOnlyThatRegion)
     ASSERT_LT(slot, g_engine->SlotCount());
     const RECT region{16, 8, 48, 40};
     int pitch = 0;
-    g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
-        pitch = rowPitch;
-        for (int y = 0; y < region.bottom - region.top; ++y)
-            for (int x = 0; x < region.right - region.left; ++x) {
-                const std::uint32_t red = 0xFFFF0000u;
-                std::memcpy(bits + y * rowPitch + x * 4, &red, 4);
-            }
-    }, &region);
+    g_engine->WritePixels(
+        slot,
+        [&](std::uint8_t* bits, int rowPitch, int) {
+            pitch = rowPitch;
+            for (int y = 0; y < region.bottom - region.top; ++y)
+                for (int x = 0; x < region.right - region.left; ++x) {
+                    const std::uint32_t red = 0xFFFF0000u;
+                    std::memcpy(bits + y * rowPitch + x * 4, &red, 4);
+                }
+        },
+        &region);
     EXPECT_EQ(pitch, 256 * 4);
     const auto frame = DrawFrame([&] { g_engine->DrawTexture(slot, RECT{0, 0, 256, 256}, nullptr, 0xFFFFFFFF, 0.0f); });
     const struct {
         int x, y;
         std::uint32_t colour;
-    } probes[] = {{16, 8, 0xFFFF0000u}, {47, 39, 0xFFFF0000u}, {15, 8, 0xFFFFFFFFu}, {16, 7, 0xFFFFFFFFu},
+    } probes[] = {{16, 8, 0xFFFF0000u},  {47, 39, 0xFFFF0000u}, {15, 8, 0xFFFFFFFFu},    {16, 7, 0xFFFFFFFFu},
                   {48, 39, 0xFFFFFFFFu}, {47, 40, 0xFFFFFFFFu}, {255, 255, 0xFFFFFFFFu}, {0, 0, 0xFFFFFFFFu}};
     for (const auto& p : probes)
         EXPECT_EQ(frame.At(p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -375,11 +396,14 @@ TEST_F(TextureTable, WrittenPixelsSurviveDropsAndWritesWhileLost)
         SCOPED_TRACE(std::to_string(c.size) + (c.how == Write::Whole ? " whole" : " some"));
         const RECT region{4, 4, 12, 12};
         auto fill = [&](unsigned slot, std::uint32_t colour) {
-            g_engine->WritePixels(slot, [&](std::uint8_t* bits, int rowPitch, int) {
-                for (int y = 0; y < region.bottom - region.top; ++y)
-                    for (int x = 0; x < region.right - region.left; ++x)
-                        std::memcpy(bits + y * rowPitch + x * 4, &colour, 4);
-            }, &region, c.how);
+            g_engine->WritePixels(
+                slot,
+                [&](std::uint8_t* bits, int rowPitch, int) {
+                    for (int y = 0; y < region.bottom - region.top; ++y)
+                        for (int x = 0; x < region.right - region.left; ++x)
+                            std::memcpy(bits + y * rowPitch + x * 4, &colour, 4);
+                },
+                &region, c.how);
         };
         auto shown = [&](unsigned slot) {
             const auto frame = DrawFrame([&] {
@@ -428,7 +452,8 @@ TEST_F(TextureTable, EveryPictureRepeatsItsEdgeJustBeyondItself)
 {
     const auto texel = [](const TextureEntry& e, int x, int y) {
         std::uint32_t p = 0;
-        std::memcpy(&p, e.sysCopy.data() + static_cast<std::size_t>(y) * e.sysPitch + static_cast<std::size_t>(x) * 4, 4);
+        std::memcpy(&p, e.sysCopy.data() + static_cast<std::size_t>(y) * e.sysPitch + static_cast<std::size_t>(x) * 4,
+                    4);
         return p;
     };
     for (const wchar_t* name : {L"EscButton", L"SliderSliderVertical", L"EditBarKaretka"}) {

@@ -15,9 +15,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cwchar>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -31,24 +31,33 @@ namespace {
 using Animation = IMAnimationBase<IMTheoraView>;
 namespace fs = std::filesystem;
 
-constexpr int kBlank = -1;      // the zero-filled texture, or nothing drawn
-constexpr int kUnknown = -2;    // a colour no frame has
-constexpr int kSteps = 12;      // frames of the steps_* fixtures
+constexpr int kBlank = -1;     // the zero-filled texture, or nothing drawn
+constexpr int kUnknown = -2;   // a colour no frame has
+constexpr int kSteps = 12;     // frames of the steps_* fixtures
 
 // Luma 32 + 16 k of frame k, grey, as the conversion gives it: (74 (Y - 16)) >> 6.
-int StepLevel(int k) { return (74 * (16 + 16 * k)) >> 6; }
+int StepLevel(int k)
+{
+    return (74 * (16 + 16 * k)) >> 6;
+}
 
 struct Rgb {
     int r, g, b;
 };
-Rgb RgbOf(std::uint32_t argb) { return {int(argb >> 16 & 255), int(argb >> 8 & 255), int(argb & 255)}; }
+Rgb RgbOf(std::uint32_t argb)
+{
+    return {int(argb >> 16 & 255), int(argb >> 8 & 255), int(argb & 255)};
+}
 bool Near(Rgb a, Rgb b, int tolerance)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
 // Every whole page given its right checksum again after an edit.
-void FixPageChecksums(std::vector<std::uint8_t>& d) { d = fuzz::WithOggChecksums(d); }
+void FixPageChecksums(std::vector<std::uint8_t>& d)
+{
+    d = fuzz::WithOggChecksums(d);
+}
 
 // Sets the header bit of the packet that starts page `index`, which a decoder refuses in a data packet.
 void MarkPageAsHeader(std::vector<std::uint8_t>& d, int index)
@@ -79,8 +88,8 @@ std::vector<std::vector<std::uint8_t>> WholeFramesConverted(std::span<const std:
         th_ycbcr_buffer ycbcr;
         if (th_decode_packetin(decoder, &packet, nullptr) < 0 || th_decode_ycbcr_out(decoder, ycbcr) != 0)
             return false;
-        const yuv_buffer picture{ycbcr[0].width, ycbcr[0].height, ycbcr[0].stride, ycbcr[1].width, ycbcr[1].height,
-                                 ycbcr[1].stride, ycbcr[0].data, ycbcr[1].data, ycbcr[2].data};
+        const yuv_buffer picture{ycbcr[0].width,  ycbcr[0].height, ycbcr[0].stride, ycbcr[1].width, ycbcr[1].height,
+                                 ycbcr[1].stride, ycbcr[0].data,   ycbcr[1].data,   ycbcr[2].data};
         std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(ycbcr[0].height));
         ConvertYCbCrToBgrx(picture, pixels.data(), pitch, ycbcr[0].width, ycbcr[0].height);
         frames.push_back(std::move(pixels));
@@ -238,17 +247,16 @@ TEST(YCbCrConversion, EveryLayoutAndWidthMatchesTheFormula)
     struct Layout {
         int width, height, uvWidth, uvHeight;
     };
-    const Layout layouts[] = {{45, 7, 23, 4},  {64, 6, 32, 3}, {33, 5, 17, 5},
-                              {20, 3, 20, 3},  {16, 1, 8, 1},  {48, 4, 24, 2},
-                              {113, 5, 57, 3}, {96, 3, 48, 3}};
+    const Layout layouts[] = {{45, 7, 23, 4}, {64, 6, 32, 3}, {33, 5, 17, 5},  {20, 3, 20, 3},
+                              {16, 1, 8, 1},  {48, 4, 24, 2}, {113, 5, 57, 3}, {96, 3, 48, 3}};
     std::mt19937 random(117);
     for (const Layout& l : layouts) {
         std::vector<unsigned char> y(l.width * l.height), u(l.uvWidth * l.uvHeight), v(u.size());
         for (auto* plane : {&y, &u, &v})
             for (auto& sample : *plane)
                 sample = static_cast<unsigned char>(random());
-        const yuv_buffer frame{l.width, l.height, l.width, l.uvWidth, l.uvHeight, l.uvWidth, y.data(), u.data(),
-                               v.data()};
+        const yuv_buffer frame{l.width,   l.height, l.width,  l.uvWidth, l.uvHeight,
+                               l.uvWidth, y.data(), u.data(), v.data()};
         const int pitch = (l.width + 3) * 4;
         std::vector<std::uint8_t> out(pitch * l.height, 0xEE);
         ConvertYCbCrToBgrx(frame, out.data(), pitch, l.width, l.height);
@@ -260,7 +268,8 @@ TEST(YCbCrConversion, EveryLayoutAndWidthMatchesTheFormula)
                     ASSERT_EQ(p[0], 0xEE) << l.width << " wide, " << row << "," << x;
                     continue;
                 }
-                const int c = std::min(row >> yShift, l.uvHeight - 1) * l.uvWidth + std::min(x >> xShift, l.uvWidth - 1);
+                const int c =
+                    std::min(row >> yShift, l.uvHeight - 1) * l.uvWidth + std::min(x >> xShift, l.uvWidth - 1);
                 const int luma = 74 * (y[row * l.width + x] - 16), cb = u[c] - 128, cr = v[c] - 128;
                 const std::array<int, 4> expected{std::clamp((luma + 129 * cb) >> 6, 0, 255),
                                                   std::clamp((luma - 25 * cb - 52 * cr) >> 6, 0, 255),
@@ -324,7 +333,7 @@ TEST_P(VideoPacing, FrameShownFollowsTheClockAndTheEndIsSignalledOnce)
 {
     const PacingCase c = GetParam();
     Animation* a = Play(c.file, 64, 48, c.period);
-    EXPECT_EQ(frameSignals, 1);   // Start fires it
+    EXPECT_EQ(frameSignals, 1);                                                    // Start fires it
     for (std::int64_t units = 0; units < (kSteps + 3) * c.period; units += 60) {   // 1 ms steps
         At(units);
         const std::int64_t due = units / c.period;
@@ -421,8 +430,8 @@ TEST_F(Video, ColoursComeOutAsBt601GivesThem)
     };
     // Two columns of 32 by three bands of 16 (see tools/video/make_fixtures.sh).
     const Region regions[] = {
-        {116, 108, {0, 0, 0}},     {148, 108, {253, 253, 253}}, {116, 124, {253, 0, 0}},
-        {148, 124, {0, 254, 0}},   {116, 140, {0, 0, 254}},     {148, 140, {78, 143, 194}},
+        {116, 108, {0, 0, 0}},   {148, 108, {253, 253, 253}}, {116, 124, {253, 0, 0}},
+        {148, 124, {0, 254, 0}}, {116, 140, {0, 0, 254}},     {148, 140, {78, 143, 194}},
     };
     for (const Region& r : regions) {
         const Rgb p = PixelAt(r.x, r.y);
@@ -517,7 +526,8 @@ TEST_F(Video, ResourcesAndBuiltInDataAreOpenedFromTheProgramItself)
     for (const bool byNumber : {true, false}) {
         Animation* a = Make(64, 48);
         try {
-            EXPECT_TRUE(byNumber ? a->IMTheoraView::OpenResource(ResourceNumberOf(kDoneButton)) : a->IMTheoraView::OpenNamed(kDoneButton));
+            EXPECT_TRUE(byNumber ? a->IMTheoraView::OpenResource(ResourceNumberOf(kDoneButton))
+                                 : a->IMTheoraView::OpenNamed(kDoneButton));
             ADD_FAILURE() << "a picture opened as a video";
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "eof searched, terminate...");
@@ -569,8 +579,8 @@ TEST_F(Video, TheInstructionVideoOpensFromResource117AndShowsItsPicture)
     for (int f = 1; f <= 3; ++f)
         At(f * 2400);
     const auto frame = platform::headless::ReadFrame();
-    const auto lit = std::count_if(frame.pixels.begin(), frame.pixels.end(),
-                                   [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; });
+    const auto lit =
+        std::count_if(frame.pixels.begin(), frame.pixels.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; });
     EXPECT_GT(lit, 800 * 600 / 2);
     EXPECT_EQ(ends, 0);
 }
@@ -610,12 +620,16 @@ TEST_F(Video, EachFrameInItsTextureIsTheWholeDecodedPictureConverted)
 
 TEST_F(Video, DamagedStreamsRaiseTheirErrorOrEndTheAnimation)
 {
-    const std::set<std::string> messages = {
-        "eof searched, terminate...", "eof searched. terminate...", "error during ogg_stream_init",
-        "error during ogg_stream_pagein", "error during ogg_stream_packetout",
-        "error during theora_decode_header (corrupt stream)", "error during theora_decode_packetin...",
-        "error during theora_decode_YUVout...", "error during theora_decode_init",
-        "error during CreateBlankTexture"};
+    const std::set<std::string> messages = {"eof searched, terminate...",
+                                            "eof searched. terminate...",
+                                            "error during ogg_stream_init",
+                                            "error during ogg_stream_pagein",
+                                            "error during ogg_stream_packetout",
+                                            "error during theora_decode_header (corrupt stream)",
+                                            "error during theora_decode_packetin...",
+                                            "error during theora_decode_YUVout...",
+                                            "error during theora_decode_init",
+                                            "error during CreateBlankTexture"};
     const std::vector<std::uint8_t> good = Data("steps_64x48.ogv");
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> damaged;
     for (std::size_t n = 0; n < good.size(); n += n < 200 ? 13 : 211)

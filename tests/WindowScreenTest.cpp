@@ -13,9 +13,9 @@ TEST(WindowScreen, TheScreenOfADisplayNameIsTheNumberAfterTheLastColonsDot)
         const char* display;
         int screen;
     } cases[] = {
-        {nullptr, 0},        {"", 0},         {":0", 0},      {":0.0", 0},          {":0.1", 1},
-        {":12.3", 3},        {"lab:10.2", 2}, {"lab.school:0", 0}, {"lab.school:0.1", 1}, {"::1:0.2", 2},
-        {":0.", 0},          {":0.x", 0},     {"nocolon.1", 0}, {":0.99999999999", 0},
+        {nullptr, 0}, {"", 0},         {":0", 0},           {":0.0", 0},           {":0.1", 1},
+        {":12.3", 3}, {"lab:10.2", 2}, {"lab.school:0", 0}, {"lab.school:0.1", 1}, {"::1:0.2", 2},
+        {":0.", 0},   {":0.x", 0},     {"nocolon.1", 0},    {":0.99999999999", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WindowScreen::ScreenNamed(c.display), c.screen) << (c.display ? c.display : "(unset)");

@@ -36,21 +36,21 @@ TEST_F(WorkbookInCalc, EverySheetReadsBackCellByCell)
     }
 
     const fs::path out = folder / "csv";
-    const std::string failure = calc::Convert(soffice, folder, "03862 Упражнение «Дорвелин».xls",
-                                              "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1",
-                                              out);
+    const std::string failure =
+        calc::Convert(soffice, folder, "03862 Упражнение «Дорвелин».xls",
+                      "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1", out);
     ASSERT_EQ(failure, "");
     const fs::path mila = out / "03862 Упражнение «Дорвелин»-Мила.csv";
     const fs::path sasha = out / "03862 Упражнение «Дорвелин»-Саша \"Мал\".csv";
     ASSERT_TRUE(fs::exists(mila)) << Bytes(folder / "soffice.log");
     ASSERT_TRUE(fs::exists(sasha)) << Bytes(folder / "soffice.log");
     using testing::ElementsAre;
-    EXPECT_THAT(Cells(Bytes(mila)),
-                ElementsAre(ElementsAre("Время начала работы с упражнением", "05-March-2026 10:00"),
-                            ElementsAre("Количество дополнительных вызовов инструкций", "2"),
-                            ElementsAre("Общее время работы с упражнением. с.", "42")))
+    EXPECT_THAT(Cells(Bytes(mila)), ElementsAre(ElementsAre("Время начала работы с упражнением", "05-March-2026 10:00"),
+                                                ElementsAre("Количество дополнительных вызовов инструкций", "2"),
+                                                ElementsAre("Общее время работы с упражнением. с.", "42")))
         << Bytes(mila);
-    EXPECT_THAT(Cells(Bytes(sasha)), ElementsAre(ElementsAre("Время начала работы с упражнением", "06-March-2026 09:15")))
+    EXPECT_THAT(Cells(Bytes(sasha)),
+                ElementsAre(ElementsAre("Время начала работы с упражнением", "06-March-2026 09:15")))
         << Bytes(sasha);
 }
 

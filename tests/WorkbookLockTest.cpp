@@ -1,9 +1,9 @@
 // Savers of one workbook without any claim between them: a paused saver holds nobody up and its run joins
 // when it wakes, a killed save's temporary file is cleared away by the next save while a live one's stays;
 // and the lock file's own protocol, which names a holder and keeps its claim fresh.
-#include "exercise/SharedFile.h"
-#include "exercise/ReportWorkbook.h"
 #include "exercise/WorkbookLock.h"
+#include "exercise/ReportWorkbook.h"
+#include "exercise/SharedFile.h"
 #include "support/WorkbookFiles.h"
 
 #include <gmock/gmock.h>
@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <tuple>
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -170,7 +170,9 @@ TEST_F(WorkbookLockTest, OnlyTheTemporaryFilesOfSaversThatAreGoneAreRemoved)
     std::vector<std::string> entries;
     for (const auto& entry : fs::directory_iterator(folder))
         entries.push_back(entry.path().filename().string());
-    auto has = [&](const std::string& name) { return std::find(entries.begin(), entries.end(), name) != entries.end(); };
+    auto has = [&](const std::string& name) {
+        return std::find(entries.begin(), entries.end(), name) != entries.end();
+    };
     EXPECT_TRUE(has(live)) << "its writer is this very process";
     EXPECT_FALSE(has(dead));
     EXPECT_TRUE(has(foreign)) << "another machine's writer can't be asked, and the file is new";

@@ -76,7 +76,8 @@ TEST_F(WorkbookRun, ARunEndedDuringATaskIsSavedAsFarAsItWent)
         {"termination request", [] { raise(SIGTERM); }},
         {"hang-up", [] { raise(SIGHUP); }},
         {"window manager's close", [] { platform::headless::PushWindowEvent(platform::headless::WindowEvent::Close); }},
-        {"Alt+F4", [] {
+        {"Alt+F4",
+         [] {
              platform::headless::PushKey(VK_MENU, true);
              platform::headless::PushKey(VK_F4, true);
          }},

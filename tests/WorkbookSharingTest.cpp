@@ -1,9 +1,9 @@
 // Separate programs on one results file: two saving at once keep every row of both, and a program killed
 // in the middle of a save leaves the old file whole and a half-written temporary file that the next save
 // clears.
-#include "exercise/SharedFile.h"
 #include "exercise/ReportWorkbook.h"
 #include "exercise/RunRecord.h"
+#include "exercise/SharedFile.h"
 #include "support/WorkbookFiles.h"
 
 #include <gmock/gmock.h>
@@ -43,7 +43,9 @@ TEST_F(WorkbookSharing, TwoProgramsSavingAtOnceKeepEveryRow)
     auto sheetOf = [](int program, int run) {
         return run % 2 == 0 ? std::wstring(L"Ученик") : L"Ученик " + std::to_wstring(program);
     };
-    auto caption = [](int program, int run) { return L"p" + std::to_wstring(program) + L" run " + std::to_wstring(run); };
+    auto caption = [](int program, int run) {
+        return L"p" + std::to_wstring(program) + L" run " + std::to_wstring(run);
+    };
     pid_t programs[2];
     for (int program = 0; program < 2; ++program) {
         programs[program] = Spawn([&, program] {

@@ -2,9 +2,9 @@
 // textures the model holds and the item controls of the entries it makes.
 #include "vfs/XMLFileSystem.h"
 #include "support/HeadlessProgram.h"
+#include "support/TreeText.h"
 #include "xml/SafeXmlParser.h"
 #include "xml/XmlString.h"
-#include "support/TreeText.h"
 
 #include <xercesc/dom/DOMNode.hpp>
 #include <xercesc/util/XMLString.hpp>
@@ -77,8 +77,9 @@ std::string Narrow(const std::wstring& text)
 // The texture an entry's icon shows, by name; "" without one.
 std::wstring IconName(const FileEntry& entry)
 {
-    const TextureEntry* texture =
-        g_engine && entry.icon->HasTexture() ? g_engine->Entry(static_cast<unsigned>(entry.icon->GetTexture())) : nullptr;
+    const TextureEntry* texture = g_engine && entry.icon->HasTexture()
+                                      ? g_engine->Entry(static_cast<unsigned>(entry.icon->GetTexture()))
+                                      : nullptr;
     return texture ? texture->name : L"";
 }
 
@@ -131,8 +132,8 @@ TEST(XMLFileSystem, LookUp)
     const XMLFileSystem& fs = *drive.fs;
     struct Case {
         std::wstring path;
-        std::wstring folder; // dump of the folder found, "" for none
-        std::wstring item;   // dump of the item found, "" for none
+        std::wstring folder;   // dump of the folder found, "" for none
+        std::wstring item;     // dump of the item found, "" for none
     };
     const std::vector<Case> cases = {
         // The root is a folder but never an item: a single component is no item path, and looking it up must
@@ -214,16 +215,16 @@ TEST_F(XMLFileSystemIcons, ListingAndIcons)
         {1, L"DefaultDirectoryIcon", L"B"},
         {0, L"DefaultFileJpgIcon", L"Лето.jpg"},
         {1, L"DefaultDirectoryIcon", L"Времена года"},
-        {0, L"DefaultFileIcon", L"Звук.WAV"},      // extensions compare exactly
-        {0, L"DefaultFileTxtIcon", L"txt"},        // no "." at all: the whole name is the extension
-        {0, L"DefaultFileIcon", L"Точка."},        // empty extension
-        {0, L"DefaultFileGifIcon", L"Весна.gif"},  // any tag but "Folder" lists as a file
+        {0, L"DefaultFileIcon", L"Звук.WAV"},       // extensions compare exactly
+        {0, L"DefaultFileTxtIcon", L"txt"},         // no "." at all: the whole name is the extension
+        {0, L"DefaultFileIcon", L"Точка."},         // empty extension
+        {0, L"DefaultFileGifIcon", L"Весна.gif"},   // any tag but "Folder" lists as a file
         {0, L"DefaultFileMp3Icon", L"Песня.Осень.mp3"},
     };
     EXPECT_TRUE(same(list(L""), root));
     EXPECT_TRUE(same(list(L"C:"), root));
     EXPECT_TRUE(same(list(L"C:\\A"), (std::vector<Row>{{1, L"DefaultDirectoryIcon", L"B"},
-                                                        {0, L"DefaultFilePngIcon", L"Внутри.png"}})));
+                                                       {0, L"DefaultFilePngIcon", L"Внутри.png"}})));
     EXPECT_TRUE(list(L"C:\\B").empty());
     EXPECT_TRUE(list(L"C:\\Лето.jpg").empty());
     EXPECT_TRUE(list(L"C:\\Нет").empty());
@@ -236,13 +237,13 @@ TEST_F(XMLFileSystemIcons, Edits)
     struct Step {
         Op op;
         std::wstring newPath;
-        std::wstring oldPath; // unused by Create
+        std::wstring oldPath;   // unused by Create
         bool succeeds;
     };
     struct Case {
         const char* what;
         std::vector<Step> steps;
-        std::wstring after; // the tree after all steps; "" when it must be unchanged
+        std::wstring after;   // the tree after all steps; "" when it must be unchanged
     };
     const std::vector<Case> cases = {
         {"folder into a folder inside itself", {{Op::Move, L"C:\\A\\B\\A", L"C:\\A", false}}, L""},
@@ -268,10 +269,12 @@ TEST_F(XMLFileSystemIcons, Edits)
          {{Op::Move, L"C:\\A\\Лето.jpg", L"C:\\Лето.jpg", true}},
          L"C:{A{B{Глубоко.txt} Внутри.png Лето.jpg} B{} Времена года{} Звук.WAV txt Точка. Note:Весна.gif "
          L"Песня.Осень.mp3}"},
-        {"a name with a backslash into a missing folder", {{Op::Move, L"C:\\Нет\\Лето.jpg", L"C:\\Лето.jpg", false}},
+        {"a name with a backslash into a missing folder",
+         {{Op::Move, L"C:\\Нет\\Лето.jpg", L"C:\\Лето.jpg", false}},
          L""},
         {"folder names are case-sensitive", {{Op::Move, L"C:\\a\\Лето.jpg", L"C:\\Лето.jpg", false}}, L""},
-        {"empty new name", {{Op::Move, L"C:\\", L"C:\\Лето.jpg", false}, {Op::Move, L"C:\\A\\", L"C:\\Лето.jpg", false}},
+        {"empty new name",
+         {{Op::Move, L"C:\\", L"C:\\Лето.jpg", false}, {Op::Move, L"C:\\A\\", L"C:\\Лето.jpg", false}},
          L""},
         {"missing source", {{Op::Move, L"C:\\Новое.jpg", L"C:\\Нет.jpg", false}}, L""},
         {"item up from deep inside",
@@ -398,21 +401,17 @@ TEST(XMLFileSystem, Includes)
          L"<Folder Name=\"C:\">\n\t<Folder Name=\"Пусто\"/>\n\t<File Name=\"Лето.jpg\"/>\n\t<Folder Name=\"Насекомые\">"
          L"<File Name=\"Кузнечик.jpg\"/><File Name=\"Бабочка.jpg\"/></Folder></Folder>",
          true, true},
-        {"names differing only in letter case",
-         L"<Folder Name=\"C:\"><File Name=\"Бабочка.jpg\"/></Folder>",
+        {"names differing only in letter case", L"<Folder Name=\"C:\"><File Name=\"Бабочка.jpg\"/></Folder>",
          L"<Folder Name=\"C:\"><File Name=\"бабочка.jpg\"/></Folder>", false, false},
         {"a file at another level",
          L"<Folder Name=\"C:\"><Folder Name=\"Насекомые\"><File Name=\"Бабочка.jpg\"/></Folder></Folder>",
          L"<Folder Name=\"C:\"><Folder Name=\"Насекомые\"/><File Name=\"Бабочка.jpg\"/></Folder>", false, false},
-        {"an extra empty folder",
-         L"<Folder Name=\"C:\"><File Name=\"Лето.jpg\"/><Folder Name=\"Звуки\"/></Folder>",
+        {"an extra empty folder", L"<Folder Name=\"C:\"><File Name=\"Лето.jpg\"/><Folder Name=\"Звуки\"/></Folder>",
          L"<Folder Name=\"C:\"><File Name=\"Лето.jpg\"/></Folder>", false, true},
-        {"same name, different tags",
-         L"<Folder Name=\"C:\"><File Name=\"X\"/></Folder>", L"<Folder Name=\"C:\"><Note Name=\"X\"/></Folder>",
-         false, false},
-        {"a folder and a file of one name",
-         L"<Folder Name=\"C:\"><Folder Name=\"X\"/></Folder>", L"<Folder Name=\"C:\"><File Name=\"X\"/></Folder>",
-         false, false},
+        {"same name, different tags", L"<Folder Name=\"C:\"><File Name=\"X\"/></Folder>",
+         L"<Folder Name=\"C:\"><Note Name=\"X\"/></Folder>", false, false},
+        {"a folder and a file of one name", L"<Folder Name=\"C:\"><Folder Name=\"X\"/></Folder>",
+         L"<Folder Name=\"C:\"><File Name=\"X\"/></Folder>", false, false},
         {"a difference deep down",
          L"<Folder Name=\"C:\"><Folder Name=\"A\"><Folder Name=\"B\"><File Name=\"1\"/></Folder></Folder></Folder>",
          L"<Folder Name=\"C:\"><Folder Name=\"A\"><Folder Name=\"B\"><File Name=\"2\"/></Folder></Folder></Folder>",

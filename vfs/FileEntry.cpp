@@ -4,8 +4,7 @@
 #include <cassert>
 
 FileEntry::FileEntry(std::int32_t isFolder_, unsigned iconSlot, const std::wstring& name)
-    : isFolder(isFolder_),
-      ownedIcon(std::make_unique<IMStaticPictureBase<IMTextureView>>(nullptr, 0)),
+    : isFolder(isFolder_), ownedIcon(std::make_unique<IMStaticPictureBase<IMTextureView>>(nullptr, 0)),
       ownedLabel(std::make_unique<IMStaticPictureBase<IMTextView>>(nullptr, 0))
 {
     icon = ownedIcon.get();

@@ -11,7 +11,8 @@
 #include <string>
 
 class IMEmptyView;
-template <class V> class IMDialogBase;
+template <class V>
+class IMDialogBase;
 
 // The icon and the label are made without a parent, so they draw nothing and belong to no container until
 // the receiver hands them to its own with AttachTo; until then the entry owns them and deletes them with
@@ -31,9 +32,9 @@ struct FileEntry {
     void AttachTo(IMDialogBase<IMEmptyView>* container, int layer);
     bool IsAttached() const { return ownedIcon == nullptr; }
 
-    std::int32_t isFolder;                              // 1 for a folder, 0 for a file
-    IMStaticPictureBase<IMTextureView>* icon = nullptr; // the kind's icon
-    IMStaticPictureBase<IMTextView>* label = nullptr;   // the item's name
+    std::int32_t isFolder;                                // 1 for a folder, 0 for a file
+    IMStaticPictureBase<IMTextureView>* icon = nullptr;   // the kind's icon
+    IMStaticPictureBase<IMTextView>* label = nullptr;     // the item's name
 
 private:
     std::unique_ptr<IMStaticPictureBase<IMTextureView>> ownedIcon;

@@ -163,7 +163,10 @@ IMFileViewDialog<XMLFileSystem>::IMFileViewDialog(IMDialogBase<IMEmptyView>* par
 }
 
 // The button registrations go with their holders; the buttons keep their own references until deleted.
-IMFileViewDialog<XMLFileSystem>::~IMFileViewDialog() { StopRest(); }
+IMFileViewDialog<XMLFileSystem>::~IMFileViewDialog()
+{
+    StopRest();
+}
 
 IMButton* IMFileViewDialog<XMLFileSystem>::MakeButton(const std::wstring& name, int x, int y)
 {

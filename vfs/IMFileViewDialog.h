@@ -22,7 +22,8 @@ class IMScroll;
 class IMRootControl;
 class IMTooltip;
 
-template <class FS> class IMFileViewDialog;
+template <class FS>
+class IMFileViewDialog;
 
 template <>
 class IMFileViewDialog<XMLFileSystem> : public IMDialogBase<IMEmptyView> {

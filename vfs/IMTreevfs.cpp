@@ -46,7 +46,10 @@ void IMTreevfs<XMLFileSystem>::AttachNode(TreeNode& node, const std::wstring& pa
     node.label->ConnectMouseLeave(boost::bind(&HoverLook, node.label, false));
 }
 
-long IMTreevfs<XMLFileSystem>::OpenFolder(const std::wstring& path) { return SetPath(path); }
+long IMTreevfs<XMLFileSystem>::OpenFolder(const std::wstring& path)
+{
+    return SetPath(path);
+}
 
 long IMTreevfs<XMLFileSystem>::SetPath(const std::wstring& path)
 {
@@ -159,6 +162,12 @@ TreeNode* IMTreevfs<XMLFileSystem>::CurrentNode()
     return node;
 }
 
-std::wstring IMTreevfs<XMLFileSystem>::GetPath() { return currentPath; }
+std::wstring IMTreevfs<XMLFileSystem>::GetPath()
+{
+    return currentPath;
+}
 
-std::wstring IMTreevfs<XMLFileSystem>::GetParentPath() { return ParentPath(currentPath); }
+std::wstring IMTreevfs<XMLFileSystem>::GetParentPath()
+{
+    return ParentPath(currentPath);
+}

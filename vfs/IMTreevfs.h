@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-template <class FS> class IMTreevfs;
+template <class FS>
+class IMTreevfs;
 
 template <>
 class IMTreevfs<XMLFileSystem> : public IMDialogBase<IMEmptyView>, public XMLFileSystem {

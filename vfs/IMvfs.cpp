@@ -21,8 +21,14 @@ bool Intersects(const RECT& a, const RECT& b)
            std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
-bool IsDown(UINT m) { return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN; }
-bool IsUp(UINT m) { return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == static_cast<UINT>(EV_MOUSE_LEAVE); }
+bool IsDown(UINT m)
+{
+    return m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN;
+}
+bool IsUp(UINT m)
+{
+    return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m == static_cast<UINT>(EV_MOUSE_LEAVE);
+}
 
 }
 
@@ -98,9 +104,15 @@ long IMvfs<XMLFileSystem>::OpenFolder(const std::wstring& folder, IMControl* lab
     return SetPath(JoinPath(folder, static_cast<IMStaticPictureBase<IMTextView>*>(label)->GetText()));
 }
 
-std::wstring IMvfs<XMLFileSystem>::GetPath() { return currentPath; }
+std::wstring IMvfs<XMLFileSystem>::GetPath()
+{
+    return currentPath;
+}
 
-std::wstring IMvfs<XMLFileSystem>::GetParentPath() { return ParentPath(currentPath); }
+std::wstring IMvfs<XMLFileSystem>::GetParentPath()
+{
+    return ParentPath(currentPath);
+}
 
 bool IMvfs<XMLFileSystem>::SetRect(const RECT& r)
 {
@@ -220,7 +232,10 @@ POINT IMvfs<XMLFileSystem>::Local(const IMMouseEvent& e)
     return POINT{e.x - r.left, e.y - r.top};
 }
 
-std::wstring IMvfs<XMLFileSystem>::NameOf(unsigned index) const { return entries[index]->label->GetText(); }
+std::wstring IMvfs<XMLFileSystem>::NameOf(unsigned index) const
+{
+    return entries[index]->label->GetText();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Keys
@@ -415,8 +430,8 @@ long IMvfs<XMLFileSystem>::OnBandMove(const IMMouseEvent& e)
                     std::max(p.y, bandAnchor.y)};
     bandRect->SetRect(band);
     for (unsigned t = 0; t < entries.size(); ++t) {
-        const bool touches = Intersects(band, entries[t]->icon->GetRect()) ||
-                             Intersects(band, entries[t]->label->GetRect());
+        const bool touches =
+            Intersects(band, entries[t]->icon->GetRect()) || Intersects(band, entries[t]->label->GetRect());
         const auto touched = std::find(bandTouched.begin(), bandTouched.end(), t);
         if (touched == bandTouched.end() && touches) {
             if (ctrl && IsSelected(t))
@@ -512,8 +527,8 @@ void IMvfs<XMLFileSystem>::ShowDropTarget(int index)
     }
     dropTarget = target;
     if (target) {
-        dropTargetLook = Look{target->icon->GetColour(), target->label->GetTextColour(),
-                              target->label->GetBackColour()};
+        dropTargetLook =
+            Look{target->icon->GetColour(), target->label->GetTextColour(), target->label->GetBackColour()};
         SetLook(static_cast<unsigned>(index), kDropTarget);
     }
 }
@@ -578,8 +593,7 @@ void IMvfs<XMLFileSystem>::SettleSelection()
         };
         // A cell the pane shows first, then any of the list's, and a list too small for them all grows by rows.
         if (!nearest(visibleFrom, std::min(visibleTo, rows)) && !nearest(0, rows)) {
-            for (int grid = rows + 1; !nearest(grid - 1, grid); ++grid) {
-            }
+            for (int grid = rows + 1; !nearest(grid - 1, grid); ++grid) {}
         }
         taken.push_back(POINT{bestColumn, bestRow});
         const int x = bestColumn * cellWidth, y = bestRow * cellHeight;

@@ -14,7 +14,8 @@
 class IMEditBar;
 class IMMenu;
 
-template <class FS> class IMvfs;
+template <class FS>
+class IMvfs;
 
 template <>
 class IMvfs<XMLFileSystem> : public IMDialogBase<IMEmptyView>, public XMLFileSystem {

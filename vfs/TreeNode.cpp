@@ -5,8 +5,7 @@
 
 TreeNode::TreeNode(unsigned iconSlot, const std::wstring& name, IMTreevfs<XMLFileSystem>* tree_)
     : FileEntry(1, iconSlot, name), tree(tree_)
-{
-}
+{}
 
 TreeNode::~TreeNode() = default;
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-template <class FS> class IMTreevfs;
+template <class FS>
+class IMTreevfs;
 class XMLFileSystem;
 
 struct TreeNode : FileEntry {

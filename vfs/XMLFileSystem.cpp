@@ -42,8 +42,7 @@ std::vector<std::wstring> SplitPath(const std::wstring& path)
 
 DOMElement* AsElement(DOMNode* node)
 {
-    return node != nullptr && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node)
-                                                                           : nullptr;
+    return node != nullptr && node->getNodeType() == DOMNode::ELEMENT_NODE ? static_cast<DOMElement*>(node) : nullptr;
 }
 
 DOMElement* FirstChildElement(const DOMNode& node)
@@ -89,14 +88,16 @@ DOMElement* FindChild(const DOMElement& parent, const std::wstring& name, bool f
 }
 
 constexpr const wchar_t* kIconNames[] = {
-    L"DefaultDirectoryIcon", L"DefaultFileIcon",    L"DefaultFileGifIcon",
-    L"DefaultFileJpgIcon",   L"DefaultFileMp3Icon", L"DefaultFilePngIcon",
-    L"DefaultFileTifIcon",   L"DefaultFileTxtIcon", L"DefaultFileWavIcon",
+    L"DefaultDirectoryIcon", L"DefaultFileIcon",    L"DefaultFileGifIcon", L"DefaultFileJpgIcon", L"DefaultFileMp3Icon",
+    L"DefaultFilePngIcon",   L"DefaultFileTifIcon", L"DefaultFileTxtIcon", L"DefaultFileWavIcon",
 };
 
 }
 
-std::span<const wchar_t* const> XMLFileSystem::IconNames() { return kIconNames; }
+std::span<const wchar_t* const> XMLFileSystem::IconNames()
+{
+    return kIconNames;
+}
 
 std::array<unsigned*, 9> XMLFileSystem::IconSlots()
 {
@@ -297,9 +298,8 @@ bool Includes(const DOMElement* a, const DOMElement* b)
         const XMLCh* tag = p->getTagName();
         const XMLCh* name = p->getAttribute(kNameAttribute);
         const DOMElement* q = FirstChildElement(*b);
-        while (q != nullptr &&
-               !(xercesc::XMLString::equals(q->getTagName(), tag) &&
-                 xercesc::XMLString::equals(q->getAttribute(kNameAttribute), name)))
+        while (q != nullptr && !(xercesc::XMLString::equals(q->getTagName(), tag) &&
+                                 xercesc::XMLString::equals(q->getAttribute(kNameAttribute), name)))
             q = NextSiblingElement(*q);
         if (q == nullptr)
             result = false;

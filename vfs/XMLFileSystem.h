@@ -37,15 +37,15 @@ public:
     static constexpr unsigned kNoIcon = 0xFFFFFFFFu;
 
     // Texture slots of the nine item kinds' icons, in this order; the texture names are in IconNames().
-    unsigned directoryIcon = kNoIcon; // "DefaultDirectoryIcon": every "Folder" element, 70 x 64
-    unsigned fileIcon = kNoIcon;      // "DefaultFileIcon": any other extension, 61 x 73 like the rest
-    unsigned gifIcon = kNoIcon;       // "DefaultFileGifIcon"
-    unsigned jpgIcon = kNoIcon;       // "DefaultFileJpgIcon"
-    unsigned mp3Icon = kNoIcon;       // "DefaultFileMp3Icon"
-    unsigned pngIcon = kNoIcon;       // "DefaultFilePngIcon"
-    unsigned tifIcon = kNoIcon;       // "DefaultFileTifIcon"
-    unsigned txtIcon = kNoIcon;       // "DefaultFileTxtIcon"
-    unsigned wavIcon = kNoIcon;       // "DefaultFileWavIcon"
+    unsigned directoryIcon = kNoIcon;   // "DefaultDirectoryIcon": every "Folder" element, 70 x 64
+    unsigned fileIcon = kNoIcon;        // "DefaultFileIcon": any other extension, 61 x 73 like the rest
+    unsigned gifIcon = kNoIcon;         // "DefaultFileGifIcon"
+    unsigned jpgIcon = kNoIcon;         // "DefaultFileJpgIcon"
+    unsigned mp3Icon = kNoIcon;         // "DefaultFileMp3Icon"
+    unsigned pngIcon = kNoIcon;         // "DefaultFilePngIcon"
+    unsigned tifIcon = kNoIcon;         // "DefaultFileTifIcon"
+    unsigned txtIcon = kNoIcon;         // "DefaultFileTxtIcon"
+    unsigned wavIcon = kNoIcon;         // "DefaultFileWavIcon"
 
     // The texture names of the icons, in the order of the members above.
     static std::span<const wchar_t* const> IconNames();

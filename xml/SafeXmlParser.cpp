@@ -38,8 +38,8 @@ private:
     {
         if (!message_.empty())
             return;
-        message_ = L"line " + std::to_wstring(e.getLineNumber()) + L", column " +
-            std::to_wstring(e.getColumnNumber()) + L": " + FromXmlString(e.getMessage());
+        message_ = L"line " + std::to_wstring(e.getLineNumber()) + L", column " + std::to_wstring(e.getColumnNumber()) +
+                   L": " + FromXmlString(e.getMessage());
     }
 
     std::wstring message_;
@@ -53,8 +53,7 @@ public:
     {
         if (refused_.empty()) {
             const XMLCh* id = resource ? resource->getSystemId() : nullptr;
-            refused_ = L"the document refers to an outside resource, which is not read: \"" +
-                FromXmlString(id) + L"\"";
+            refused_ = L"the document refers to an outside resource, which is not read: \"" + FromXmlString(id) + L"\"";
         }
         static const XMLByte kNothing[] = {0};
         return new xercesc::MemBufInputSource(kNothing, 0, u"refused", false);
@@ -102,14 +101,13 @@ public:
                       const bool isEmpty, const bool isRoot) override
     {
         if (++depth_ > SafeXmlParser::kMaxDepth)
-            throw xercesc::SAXException(
-                ToXmlString(L"elements are nested more than " + std::to_wstring(SafeXmlParser::kMaxDepth) +
-                            L" levels deep").c_str());
+            throw xercesc::SAXException(ToXmlString(L"elements are nested more than " +
+                                                    std::to_wstring(SafeXmlParser::kMaxDepth) + L" levels deep")
+                                            .c_str());
         // An empty element gets no end call; it is a level only for itself.
         if (isEmpty)
             --depth_;
-        xercesc::XercesDOMParser::startElement(declaration, urlId, prefix, attributes, attributeCount, isEmpty,
-                                               isRoot);
+        xercesc::XercesDOMParser::startElement(declaration, urlId, prefix, attributes, attributeCount, isEmpty, isRoot);
     }
     void endElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId, const bool isRoot,
                     const XMLCh* const prefix) override
@@ -184,8 +182,8 @@ XmlParseResult SafeXmlParser::ParseFile(const std::filesystem::path& path) const
     if (!in) {
         XmlParseResult result;
         const std::string reason = std::error_code(errno, std::generic_category()).message();
-        result.error = PathForMessage(path) + L": can't open the file for reading: " +
-            std::wstring(reason.begin(), reason.end());
+        result.error =
+            PathForMessage(path) + L": can't open the file for reading: " + std::wstring(reason.begin(), reason.end());
         return result;
     }
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

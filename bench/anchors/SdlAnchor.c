@@ -86,9 +86,9 @@ static SDL_Window* DesktopWindow(void)
 /* Where the player's pictures come from: prepared frames written in turn, or a Theora file decoded. */
 typedef struct Source {
     int width, height, fps;
-    Uint32* frames;               /* two prepared pictures, or null */
+    Uint32* frames; /* two prepared pictures, or null */
     long shown;
-    const unsigned char* file;    /* the whole Ogg file, or null */
+    const unsigned char* file; /* the whole Ogg file, or null */
     long size, read;
     ogg_sync_state sync;
     ogg_stream_state stream;
@@ -97,7 +97,7 @@ typedef struct Source {
     th_setup_info* setup;
     th_dec_ctx* decoder;
     int streaming;
-    Uint8* planes;                /* the picture's planes side by side, as SDL's IYUV has them */
+    Uint8* planes; /* the picture's planes side by side, as SDL's IYUV has them */
 } Source;
 
 static int NextPage(Source* source, ogg_page* page)
@@ -226,8 +226,7 @@ static int Play(SDL_Renderer* renderer, double seconds, Source* source, int dw, 
     const SDL_Rect at = {(800 - dw) / 2, (600 - dh) / 2, dw, dh};
     SDL_Delay(1000);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
+    while (SDL_PollEvent(&event)) {}
     const double start = Now(), used = ProcessorSeconds();
     SDL_AddTimer((Uint32)(seconds * 1000), WakeUp, NULL);
     SDL_AddTimer((Uint32)(1000 / source->fps), WakeUp, NULL);
@@ -303,10 +302,10 @@ static int PlayFile(SDL_Renderer* renderer, double seconds, const char* path, in
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || (strcmp(argv[1], "first-frame") != 0 && strcmp(argv[1], "idle") != 0 &&
-                     strcmp(argv[1], "blink") != 0 && strcmp(argv[1], "memory") != 0 &&
-                     strcmp(argv[1], "desktop-first-frame") != 0 && (strcmp(argv[1], "play") != 0 || argc != 8) &&
-                     (strcmp(argv[1], "play-video") != 0 || argc != 6))) {
+    if (argc < 2 ||
+        (strcmp(argv[1], "first-frame") != 0 && strcmp(argv[1], "idle") != 0 && strcmp(argv[1], "blink") != 0 &&
+         strcmp(argv[1], "memory") != 0 && strcmp(argv[1], "desktop-first-frame") != 0 &&
+         (strcmp(argv[1], "play") != 0 || argc != 8) && (strcmp(argv[1], "play-video") != 0 || argc != 6))) {
         fprintf(stderr,
                 "usage: %s first-frame | desktop-first-frame | idle SECONDS | blink SECONDS | memory | "
                 "play SECONDS FPS W H DW DH | play-video SECONDS FILE DW DH\n",
@@ -318,9 +317,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const int desktop = strncmp(argv[1], "play", 4) == 0 || strcmp(argv[1], "desktop-first-frame") == 0;
-    SDL_Window* window = desktop ? DesktopWindow()
-                                 : SDL_CreateWindow("anchor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                                    800, 600, 0);
+    SDL_Window* window =
+        desktop ? DesktopWindow()
+                : SDL_CreateWindow("anchor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600, 0);
     SDL_Renderer* renderer =
         window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : NULL;
     if (!renderer && window)
@@ -355,8 +354,8 @@ int main(int argc, char** argv)
     if (strcmp(argv[1], "play-video") == 0)
         return PlayFile(renderer, seconds, argv[3], atoi(argv[4]), atoi(argv[5]));
     const int blink = strcmp(argv[1], "blink") == 0;
-    SDL_Texture* kept = blink ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600)
-                              : NULL;
+    SDL_Texture* kept =
+        blink ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600) : NULL;
     if (blink && !kept) {
         fprintf(stderr, "%s\n", SDL_GetError());
         return 1;
@@ -364,8 +363,7 @@ int main(int argc, char** argv)
     /* Settle first, as the program does, so only waiting is counted. */
     SDL_Delay(1000);
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-    }
+    while (SDL_PollEvent(&event)) {}
     const double start = Now(), used = ProcessorSeconds();
     SDL_AddTimer((Uint32)(seconds * 1000), WakeUp, NULL);
     if (blink)

@@ -17,12 +17,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -143,8 +143,7 @@ int Idle(bool task, double seconds)
         driver.Wait(3000);
         const double start = Now(), used = ProcessorSeconds();
         const SDL_TimerID timer = SDL_AddTimer(static_cast<Uint32>(seconds * 1000), WakeUp, nullptr);
-        while (Now() - start < seconds && RunMessageLoopPass(driver.window, -1)) {
-        }
+        while (Now() - start < seconds && RunMessageLoopPass(driver.window, -1)) {}
         share = 100.0 * (ProcessorSeconds() - used) / (Now() - start);
         SDL_RemoveTimer(timer);
     }
@@ -175,8 +174,7 @@ int Play(bool praise, double seconds)
             seconds = std::min(seconds, 2.5);
         const double start = Now(), used = ProcessorSeconds();
         const SDL_TimerID timer = SDL_AddTimer(static_cast<Uint32>(seconds * 1000), WakeUp, nullptr);
-        while (Now() - start < seconds && RunMessageLoopPass(driver.window, -1)) {
-        }
+        while (Now() - start < seconds && RunMessageLoopPass(driver.window, -1)) {}
         share = 100.0 * (ProcessorSeconds() - used) / (Now() - start);
         SDL_RemoveTimer(timer);
     }

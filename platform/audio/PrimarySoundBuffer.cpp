@@ -9,8 +9,7 @@
 namespace platform {
 
 PrimarySoundBuffer::PrimarySoundBuffer(std::shared_ptr<SoundOutput> output, DWORD flags)
-    : m_output(std::move(output))
-    , m_flags(flags)
+    : m_output(std::move(output)), m_flags(flags)
 {
     assert(m_output);
 }

@@ -24,9 +24,9 @@ HRESULT SoundBuffer::CheckFormat(const WAVEFORMATEX* format)
 {
     if (!format)
         return DSERR_INVALIDPARAM;
-    if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels < 1 || format->nChannels > 2
-        || (format->wBitsPerSample != 8 && format->wBitsPerSample != 16)
-        || format->nSamplesPerSec < DSBFREQUENCY_MIN || format->nSamplesPerSec > DSBFREQUENCY_MAX)
+    if (format->wFormatTag != WAVE_FORMAT_PCM || format->nChannels < 1 || format->nChannels > 2 ||
+        (format->wBitsPerSample != 8 && format->wBitsPerSample != 16) || format->nSamplesPerSec < DSBFREQUENCY_MIN ||
+        format->nSamplesPerSec > DSBFREQUENCY_MAX)
         return DSERR_BADFORMAT;
     const DWORD blockAlign = format->nChannels * format->wBitsPerSample / 8u;
     if (format->nBlockAlign != blockAlign || format->nAvgBytesPerSec != format->nSamplesPerSec * blockAlign)
@@ -60,11 +60,8 @@ HRESULT SoundBuffer::Create(std::shared_ptr<SoundMixer> mixer, const DSBUFFERDES
 
 SoundBuffer::SoundBuffer(std::shared_ptr<SoundMixer> mixer, DWORD flags, const WAVEFORMATEX& format,
                          std::vector<std::uint8_t> data)
-    : m_mixer(std::move(mixer))
-    , m_flags(flags)
-    , m_format(format)
-    , m_frames(static_cast<std::uint32_t>(data.size() / format.nBlockAlign))
-    , m_data(std::move(data))
+    : m_mixer(std::move(mixer)), m_flags(flags), m_format(format),
+      m_frames(static_cast<std::uint32_t>(data.size() / format.nBlockAlign)), m_data(std::move(data))
 {
     assert(m_frames > 0);
     m_mixer->Attach(this);
@@ -100,9 +97,9 @@ DWORD SoundBuffer::WriteCursorLocked() const
         return PlayCursorLocked();
     // The next mix reads up to this many frames past the cursor (one more for the interpolation).
     const std::uint64_t reach =
-        (m_fraction + static_cast<std::uint64_t>(m_mixer->LastMixFramesLocked()) * m_format.nSamplesPerSec)
-            / m_mixer->OutputRate()
-        + 1;
+        (m_fraction + static_cast<std::uint64_t>(m_mixer->LastMixFramesLocked()) * m_format.nSamplesPerSec) /
+            m_mixer->OutputRate() +
+        1;
     const std::uint64_t lead = std::min<std::uint64_t>(reach, m_frames - 1);
     return static_cast<DWORD>((m_position + lead) % m_frames) * m_format.nBlockAlign;
 }
@@ -143,8 +140,8 @@ HRESULT SoundBuffer::GetStatus(DWORD* status)
     if (!status)
         return DSERR_INVALIDPARAM;
     std::lock_guard lock(m_mixer->Mutex());
-    *status = (m_playing ? DSBSTATUS_PLAYING : 0u) | (m_playing && m_looping ? DSBSTATUS_LOOPING : 0u)
-        | (m_lost ? DSBSTATUS_BUFFERLOST : 0u);
+    *status = (m_playing ? DSBSTATUS_PLAYING : 0u) | (m_playing && m_looping ? DSBSTATUS_LOOPING : 0u) |
+              (m_lost ? DSBSTATUS_BUFFERLOST : 0u);
     return DS_OK;
 }
 

@@ -20,8 +20,7 @@ std::atomic<int> g_bufferFaults{0};
 bool TakeFault(std::atomic<int>& faults)
 {
     int pending = faults.load();
-    while (pending > 0 && !faults.compare_exchange_weak(pending, pending - 1)) {
-    }
+    while (pending > 0 && !faults.compare_exchange_weak(pending, pending - 1)) {}
     return pending > 0;
 }
 
@@ -37,8 +36,7 @@ void FailSoundBufferCreation(int times)
     g_bufferFaults.store(times);
 }
 
-SoundDevice::SoundDevice(std::shared_ptr<SoundOutput> output)
-    : m_output(std::move(output))
+SoundDevice::SoundDevice(std::shared_ptr<SoundOutput> output) : m_output(std::move(output))
 {
     assert(m_output);
 }

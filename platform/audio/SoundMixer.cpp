@@ -27,8 +27,7 @@ std::vector<SoundMixer*>& Registry()
 
 }
 
-SoundMixer::SoundMixer(std::uint32_t outputRate)
-    : m_outputRate(outputRate)
+SoundMixer::SoundMixer(std::uint32_t outputRate) : m_outputRate(outputRate)
 {
     assert(outputRate > 0);
     // Room for the usual audio-thread chunk, so the callback does not allocate.

@@ -4,9 +4,9 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <system_error>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 namespace platform {

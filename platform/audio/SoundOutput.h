@@ -62,9 +62,9 @@ private:
     std::thread m_restKeeper;
     std::mutex m_restMutex;
     std::condition_variable m_restSignal;
-    bool m_quiet = false;       // guarded by m_restMutex: the mixer told of a quiet stretch
-    bool m_pacing = false;      // guarded by m_restMutex: no device could be opened for a playing buffer
-    bool m_stopping = false;    // guarded by m_restMutex
+    bool m_quiet = false;      // guarded by m_restMutex: the mixer told of a quiet stretch
+    bool m_pacing = false;     // guarded by m_restMutex: no device could be opened for a playing buffer
+    bool m_stopping = false;   // guarded by m_restMutex
 
     SoundMixer m_mixer{kRate};
     bool m_subsystemStarted = false;

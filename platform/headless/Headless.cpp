@@ -3,9 +3,9 @@
 #include "platform/headless/Headless.h"
 
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/window/KeyMap.h"
 #include "platform/render/SdlRenderDevice.h"
 #include "platform/render/SdlTexture.h"
+#include "platform/window/KeyMap.h"
 #include "platform/window/WindowSystem.h"
 
 #include <SDL.h>
@@ -71,8 +71,8 @@ ManualClock& Enable()
     SetVariable("SDL_AUDIODRIVER", "disk", false);
     state.audioFile.clear();
     if (!std::getenv("SDL_DISKAUDIOFILE")) {
-        state.audioFile = std::filesystem::temp_directory_path()
-            / ("dorvelin-audio-" + std::to_string(::getpid()) + ".raw");
+        state.audioFile =
+            std::filesystem::temp_directory_path() / ("dorvelin-audio-" + std::to_string(::getpid()) + ".raw");
         SetVariable("SDL_DISKAUDIOFILE", state.audioFile.string(), true);
     }
     auto backend = std::make_unique<HeadlessBackend>();
@@ -84,7 +84,10 @@ ManualClock& Enable()
     return *state.clock;
 }
 
-bool IsEnabled() { return State().backend != nullptr; }
+bool IsEnabled()
+{
+    return State().backend != nullptr;
+}
 
 void Disable()
 {
@@ -112,11 +115,20 @@ void Disable()
     }
 }
 
-Frame ReadFrame() { return State().backend ? State().backend->LastFrame() : Frame{}; }
+Frame ReadFrame()
+{
+    return State().backend ? State().backend->LastFrame() : Frame{};
+}
 
-int PresentCount() { return State().backend ? State().backend->PresentCount() : 0; }
+int PresentCount()
+{
+    return State().backend ? State().backend->PresentCount() : 0;
+}
 
-int BlankPresentCount() { return State().backend ? State().backend->BlankPresentCount() : 0; }
+int BlankPresentCount()
+{
+    return State().backend ? State().backend->BlankPresentCount() : 0;
+}
 
 void FailDeviceCreation(int times)
 {
@@ -130,7 +142,10 @@ void SetVideoMemoryBudget(long long bytes)
         State().backend->SetBudget(bytes);
 }
 
-long long VideoMemoryInUse() { return SdlTexture::MemoryInUse(); }
+long long VideoMemoryInUse()
+{
+    return SdlTexture::MemoryInUse();
+}
 
 void FailTextureCreations(int times)
 {
@@ -144,9 +159,15 @@ void SetOutputSize(int width, int height)
         State().backend->SetOutputSize(width, height);
 }
 
-void LoseDevice() { SdlRenderDevice::MarkAllLost(); }
+void LoseDevice()
+{
+    SdlRenderDevice::MarkAllLost();
+}
 
-RECT LastFrameDrawnArea() { return SdlRenderDevice::LastFrameDrawnArea(); }
+RECT LastFrameDrawnArea()
+{
+    return SdlRenderDevice::LastFrameDrawnArea();
+}
 
 void PushMouseMove(int x, int y)
 {
@@ -240,13 +261,27 @@ void PushWindowEvent(WindowEvent which)
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = WindowId();
     switch (which) {
-    case WindowEvent::Close: event.window.event = SDL_WINDOWEVENT_CLOSE; break;
-    case WindowEvent::Minimize: event.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
-    case WindowEvent::Restore: event.window.event = SDL_WINDOWEVENT_RESTORED; break;
-    case WindowEvent::Hide: event.window.event = SDL_WINDOWEVENT_HIDDEN; break;
-    case WindowEvent::Show: event.window.event = SDL_WINDOWEVENT_SHOWN; break;
-    case WindowEvent::Expose: event.window.event = SDL_WINDOWEVENT_EXPOSED; break;
-    case WindowEvent::Leave: event.window.event = SDL_WINDOWEVENT_LEAVE; break;
+    case WindowEvent::Close:
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        break;
+    case WindowEvent::Minimize:
+        event.window.event = SDL_WINDOWEVENT_MINIMIZED;
+        break;
+    case WindowEvent::Restore:
+        event.window.event = SDL_WINDOWEVENT_RESTORED;
+        break;
+    case WindowEvent::Hide:
+        event.window.event = SDL_WINDOWEVENT_HIDDEN;
+        break;
+    case WindowEvent::Show:
+        event.window.event = SDL_WINDOWEVENT_SHOWN;
+        break;
+    case WindowEvent::Expose:
+        event.window.event = SDL_WINDOWEVENT_EXPOSED;
+        break;
+    case WindowEvent::Leave:
+        event.window.event = SDL_WINDOWEVENT_LEAVE;
+        break;
     }
     Push(event);
 }

@@ -24,8 +24,7 @@ SDL_Renderer* HeadlessBackend::CreateRenderer(SDL_Window*, int width, int height
     // An output of another size than the back buffer stands for a larger display the frame is scaled to.
     const int outputWidth = m_outputWidth > 0 ? m_outputWidth : width;
     const int outputHeight = m_outputHeight > 0 ? m_outputHeight : height;
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, outputWidth, outputHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, outputWidth, outputHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         error = SDL_GetError();
         return nullptr;

@@ -2,8 +2,8 @@
 // and device faults on request.
 #pragma once
 
-#include "platform/window/Backend.h"
 #include "platform/headless/Headless.h"
+#include "platform/window/Backend.h"
 
 #include <map>
 

@@ -5,13 +5,21 @@
 
 namespace platform {
 
-Syslog::Syslog() { openlog("dorvelin", LOG_PID, LOG_USER); }
+Syslog::Syslog()
+{
+    openlog("dorvelin", LOG_PID, LOG_USER);
+}
 
-Syslog::~Syslog() { closelog(); }
+Syslog::~Syslog()
+{
+    closelog();
+}
 
 void Syslog::Write(Severity severity, const std::string& line)
 {
-    const int priority = severity == Severity::Error ? LOG_ERR : severity == Severity::Warning ? LOG_WARNING : LOG_NOTICE;
+    const int priority = severity == Severity::Error     ? LOG_ERR
+                         : severity == Severity::Warning ? LOG_WARNING
+                                                         : LOG_NOTICE;
     syslog(priority, "%s", line.c_str());
 }
 

@@ -1,8 +1,8 @@
 // The installed system log and the one-line form of an event.
 #include "platform/log/SystemLog.h"
 
-#include "platform/log/Syslog.h"
 #include "platform/TextEncoding.h"
+#include "platform/log/Syslog.h"
 
 #include <clocale>
 #include <cstring>

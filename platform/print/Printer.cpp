@@ -2,8 +2,8 @@
 // printer context behind the handle and to the spooler.
 #include "platform/print/Printer.h"
 
-#include "platform/print/PrinterContext.h"
 #include "platform/TextEncoding.h"
+#include "platform/print/PrinterContext.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -23,19 +23,24 @@ PrinterContext* PrinterOf(HDC hdc, const char* call)
     return printer;
 }
 
-std::wstring_view Counted(LPCWSTR text, int c) { return text && c > 0 ? std::wstring_view(text, c) : std::wstring_view(); }
+std::wstring_view Counted(LPCWSTR text, int c)
+{
+    return text && c > 0 ? std::wstring_view(text, c) : std::wstring_view();
+}
 
 std::wstring FromWindows1251(LPCSTR text, int c)
 {
     return text && c > 0 ? platform::WideFromWindows1251(std::string_view(text, c)) : std::wstring();
 }
 
-bool Equal(LPCWSTR a, const wchar_t* b) { return a && std::wcscmp(a, b) == 0; }
+bool Equal(LPCWSTR a, const wchar_t* b)
+{
+    return a && std::wcscmp(a, b) == 0;
+}
 
 }
 
-DWORD GetProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault, LPWSTR lpReturnedString,
-                        DWORD nSize)
+DWORD GetProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault, LPWSTR lpReturnedString, DWORD nSize)
 {
     if (!lpReturnedString || nSize == 0)
         return 0;

@@ -9,22 +9,22 @@
 // As with GDI, every call fails on a null or invalid context.
 #pragma once
 
-#include "platform/text/Gdi.h"
 #include "platform/print/Spooler.h"
+#include "platform/text/Gdi.h"
 
 using LPWSTR = WCHAR*;
 using LPCSTR = const char*;
 
 // GetDeviceCaps indices.
-inline constexpr int HORZSIZE = 4;          // printable width in millimetres
-inline constexpr int VERTSIZE = 6;          // printable height in millimetres
-inline constexpr int HORZRES = 8;           // printable width in dots
-inline constexpr int VERTRES = 10;          // printable height in dots
-inline constexpr int LOGPIXELSX = 88;       // dots per inch
+inline constexpr int HORZSIZE = 4;      // printable width in millimetres
+inline constexpr int VERTSIZE = 6;      // printable height in millimetres
+inline constexpr int HORZRES = 8;       // printable width in dots
+inline constexpr int VERTRES = 10;      // printable height in dots
+inline constexpr int LOGPIXELSX = 88;   // dots per inch
 inline constexpr int LOGPIXELSY = 90;
 inline constexpr int PHYSICALWIDTH = 110;   // the whole sheet in dots
 inline constexpr int PHYSICALHEIGHT = 111;
-inline constexpr int PHYSICALOFFSETX = 112; // the printable area's offset on the sheet in dots
+inline constexpr int PHYSICALOFFSETX = 112;   // the printable area's offset on the sheet in dots
 inline constexpr int PHYSICALOFFSETY = 113;
 
 inline constexpr int SP_ERROR = -1;
@@ -36,9 +36,9 @@ struct SIZE {
 
 struct DOCINFOW {
     int cbSize = 0;
-    LPCWSTR lpszDocName = nullptr;   // the job's title
-    LPCWSTR lpszOutput = nullptr;    // printing to a file is not supported: must be null
-    LPCWSTR lpszDatatype = nullptr;  // ignored: the document is always PDF
+    LPCWSTR lpszDocName = nullptr;    // the job's title
+    LPCWSTR lpszOutput = nullptr;     // printing to a file is not supported: must be null
+    LPCWSTR lpszDatatype = nullptr;   // ignored: the document is always PDF
     DWORD fwType = 0;
 };
 
@@ -47,8 +47,7 @@ struct DOCINFOW {
 // Only the default printer is answered: section "windows", key "device" gives "name,cups,cups" for the
 // print server's default printer, or `lpDefault` when there is none. Any other key gives `lpDefault`.
 // Copies at most nSize - 1 characters and a terminating null; returns the characters copied.
-DWORD GetProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault, LPWSTR lpReturnedString,
-                        DWORD nSize);
+DWORD GetProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPCWSTR lpDefault, LPWSTR lpReturnedString, DWORD nSize);
 
 // A context for the printer named `pszDevice`; driver, port and mode are ignored. Null, with a message on
 // standard error, when the print server knows no such printer.

@@ -2,8 +2,8 @@
 // font layer measures, and the document's way from the first page to the print server.
 #include "platform/print/PrinterContext.h"
 
-#include "platform/text/FontLocator.h"
 #include "platform/print/Printer.h"
+#include "platform/text/FontLocator.h"
 
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -19,8 +19,14 @@ namespace {
 
 constexpr double kPointsPerDot = 72.0 / PrinterContext::kDotsPerInch;
 
-int Dots(double points) { return static_cast<int>(std::lround(points / kPointsPerDot)); }
-int Millimetres(double points) { return static_cast<int>(std::lround(points * 25.4 / 72.0)); }
+int Dots(double points)
+{
+    return static_cast<int>(std::lround(points / kPointsPerDot));
+}
+int Millimetres(double points)
+{
+    return static_cast<int>(std::lround(points * 25.4 / 72.0));
+}
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length)
 {
@@ -74,7 +80,8 @@ std::unique_ptr<PrinterContext> PrinterContext::Create(std::wstring_view name)
     return context;
 }
 
-PrinterContext::PrinterContext(std::wstring name, const PaperSize& paper) : m_name(std::move(name)), m_paper(paper) {}
+PrinterContext::PrinterContext(std::wstring name, const PaperSize& paper) : m_name(std::move(name)), m_paper(paper)
+{}
 
 PrinterContext::~PrinterContext()
 {
@@ -91,16 +98,25 @@ int PrinterContext::DeviceCaps(int index) const
     const double width = m_paper.width - m_paper.left - m_paper.right;
     const double height = m_paper.height - m_paper.top - m_paper.bottom;
     switch (index) {
-    case HORZSIZE: return Millimetres(width);
-    case VERTSIZE: return Millimetres(height);
-    case HORZRES: return Dots(width);
-    case VERTRES: return Dots(height);
+    case HORZSIZE:
+        return Millimetres(width);
+    case VERTSIZE:
+        return Millimetres(height);
+    case HORZRES:
+        return Dots(width);
+    case VERTRES:
+        return Dots(height);
     case LOGPIXELSX:
-    case LOGPIXELSY: return kDotsPerInch;
-    case PHYSICALWIDTH: return Dots(m_paper.width);
-    case PHYSICALHEIGHT: return Dots(m_paper.height);
-    case PHYSICALOFFSETX: return Dots(m_paper.left);
-    case PHYSICALOFFSETY: return Dots(m_paper.top);
+    case LOGPIXELSY:
+        return kDotsPerInch;
+    case PHYSICALWIDTH:
+        return Dots(m_paper.width);
+    case PHYSICALHEIGHT:
+        return Dots(m_paper.height);
+    case PHYSICALOFFSETX:
+        return Dots(m_paper.left);
+    case PHYSICALOFFSETY:
+        return Dots(m_paper.top);
     default:
         TracePrinting("GetDeviceCaps: index " + std::to_string(index) + " is not supported");
         return 0;
@@ -120,8 +136,8 @@ cairo_scaled_font_t* PrinterContext::ScaledFont(FontFace& selected)
     const FontLocation& location = selected.Location();
     const double em = selected.EmPixels();
     const double* m = location.hasMatrix ? location.matrix : nullptr;
-    const FontKey key{location.file, location.index, em, location.embolden,
-                      m ? m[0] : 1, m ? m[1] : 0, m ? m[2] : 0, m ? m[3] : 1};
+    const FontKey key{location.file, location.index, em,           location.embolden,
+                      m ? m[0] : 1,  m ? m[1] : 0,   m ? m[2] : 0, m ? m[3] : 1};
     if (auto found = m_fonts.find(key); found != m_fonts.end())
         return found->second->scaled;
 

@@ -3,9 +3,9 @@
 // handed to a CUPS job when it ends.
 #pragma once
 
+#include "platform/print/Printer.h"
 #include "platform/text/DeviceContext.h"
 #include "platform/text/FontFace.h"
-#include "platform/print/Printer.h"
 
 #include <cstdint>
 #include <map>

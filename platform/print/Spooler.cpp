@@ -1,16 +1,16 @@
 // The print server calls on the CUPS client library: destinations, default, media and job submission.
 #include "platform/print/Spooler.h"
 
-#include "platform/text/FontLocator.h"
 #include "platform/TextEncoding.h"
+#include "platform/text/FontLocator.h"
 
 #include <cups/cups.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -56,7 +56,10 @@ Connection Connect()
     return Connection(http, &httpClose);
 }
 
-std::string LastError() { return cupsLastErrorString() ? cupsLastErrorString() : "unknown error"; }
+std::string LastError()
+{
+    return cupsLastErrorString() ? cupsLastErrorString() : "unknown error";
+}
 
 // The message a printer's operator left with its state ("out of paper", the reason given when it was made
 // to reject jobs); empty when there is none.
@@ -122,17 +125,17 @@ public:
 
     cups_dest_t* begin() const { return m_dests; }
     cups_dest_t* end() const { return m_dests + m_count; }
-    cups_dest_t* Find(const std::string& name) const
-    {
-        return cupsGetDest(name.c_str(), nullptr, m_count, m_dests);
-    }
+    cups_dest_t* Find(const std::string& name) const { return cupsGetDest(name.c_str(), nullptr, m_count, m_dests); }
 
 private:
     cups_dest_t* m_dests = nullptr;
     int m_count = 0;
 };
 
-double PointsFromHundredthsOfMm(int value) { return value * 72.0 / 2540.0; }
+double PointsFromHundredthsOfMm(int value)
+{
+    return value * 72.0 / 2540.0;
+}
 
 }
 
@@ -143,29 +146,43 @@ PrintFailure ConnectFailure(int error)
     case EHOSTUNREACH:
     case ENETUNREACH:
     case ENETDOWN:
-    case ETIMEDOUT: return PrintFailure::ServerDown;
-    case ECONNREFUSED: return PrintFailure::ServerRefused;
-    default: return PrintFailure::NoServer;
+    case ETIMEDOUT:
+        return PrintFailure::ServerDown;
+    case ECONNREFUSED:
+        return PrintFailure::ServerRefused;
+    default:
+        return PrintFailure::NoServer;
     }
 }
 
 PrintFailure StatusFailure(int ippStatus, PrintFailure otherwise)
 {
     switch (static_cast<ipp_status_t>(ippStatus)) {
-    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return PrintFailure::NotAccepting;
-    case IPP_STATUS_ERROR_NOT_FOUND: return PrintFailure::UnknownPrinter;
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        return PrintFailure::NotAccepting;
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        return PrintFailure::UnknownPrinter;
     case IPP_STATUS_ERROR_FORBIDDEN:
     case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
     case IPP_STATUS_ERROR_NOT_AUTHORIZED:
-    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED: return PrintFailure::NotAuthorised;
-    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return PrintFailure::NoServer;
-    default: return otherwise;
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED:
+        return PrintFailure::NotAuthorised;
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+        return PrintFailure::NoServer;
+    default:
+        return otherwise;
     }
 }
 
-const PrintProblem& LastPrintProblem() { return lastProblem; }
+const PrintProblem& LastPrintProblem()
+{
+    return lastProblem;
+}
 
-void ClearPrintProblem() { lastProblem = PrintProblem(); }
+void ClearPrintProblem()
+{
+    lastProblem = PrintProblem();
+}
 
 PaperSize SystemPaper()
 {
@@ -241,7 +258,7 @@ std::optional<PaperSize> PrinterPaper(std::wstring_view printer)
         return std::nullopt;
     }
     std::unique_ptr<cups_dinfo_t, decltype(&cupsFreeDestInfo)> info(cupsCopyDestInfo(http.get(), dest),
-                                                                     &cupsFreeDestInfo);
+                                                                    &cupsFreeDestInfo);
     // The printer's own default paper; the library's "media default" would be US Letter for any printer
     // that has no media option of the user's.
     ipp_attribute_t* media = info ? cupsFindDestDefault(http.get(), dest, info.get(), "media") : nullptr;
@@ -316,7 +333,8 @@ bool SendPrintDocument(std::wstring_view printer, int job, std::wstring_view doc
     const ipp_status_t status = cupsFinishDocument(http.get(), name.c_str());
     if (!written || status > IPP_STATUS_OK_CONFLICTING) {
         Fails(StatusFailure(status, PrintFailure::JobFailed),
-              written ? LastError() : "the document could not be sent: " + LastError(), where + " did not take the document");
+              written ? LastError() : "the document could not be sent: " + LastError(),
+              where + " did not take the document");
         return false;
     }
     return true;

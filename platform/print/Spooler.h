@@ -15,7 +15,7 @@ namespace platform {
 // A sheet and its printable area, in points (1/72 inch), and its name in the print service's terms
 // ("iso_a4_210x297mm"; empty when it has none), which a job asks for.
 struct PaperSize {
-    double width = 595.28;  // A4
+    double width = 595.28;   // A4
     double height = 841.89;
     double left = 0;
     double top = 0;
@@ -27,13 +27,13 @@ struct PaperSize {
 // Why the last print server call of this thread failed, for the person at the printer.
 enum class PrintFailure {
     None,
-    NoServer,        // the print service cannot be reached, for no reason more particular below
-    ServerDown,      // the computer of the print service is off or out of the network's reach
-    ServerRefused,   // that computer answers, but no print service listens there
-    UnknownPrinter,  // the service knows no printer by that name
-    NotAuthorised,   // the service does not let this user print there, or asks for a password
-    NotAccepting,    // the printer refuses new jobs
-    JobFailed,       // the job or its document was not taken
+    NoServer,         // the print service cannot be reached, for no reason more particular below
+    ServerDown,       // the computer of the print service is off or out of the network's reach
+    ServerRefused,    // that computer answers, but no print service listens there
+    UnknownPrinter,   // the service knows no printer by that name
+    NotAuthorised,    // the service does not let this user print there, or asks for a password
+    NotAccepting,     // the printer refuses new jobs
+    JobFailed,        // the job or its document was not taken
 };
 struct PrintProblem {
     PrintFailure failure = PrintFailure::None;

@@ -8,8 +8,7 @@
 namespace platform {
 
 MemoryVertexBuffer::MemoryVertexBuffer(SdlRenderDevice& device, UINT length) : m_device(&device), m_bytes(length, 0)
-{
-}
+{}
 
 MemoryVertexBuffer::~MemoryVertexBuffer()
 {

@@ -1,8 +1,8 @@
 // Direct3DCreate9 and the display queries, over SDL's video subsystem.
 #include "platform/render/SdlDirect3D.h"
 
-#include "platform/window/Backend.h"
 #include "platform/render/SdlRenderDevice.h"
+#include "platform/window/Backend.h"
 
 #include <SDL.h>
 

@@ -2,10 +2,10 @@
 // bookkeeping that lets textures and buffers outlive the device safely.
 #include "platform/render/SdlRenderDevice.h"
 
-#include "platform/window/Backend.h"
-#include "platform/window/EventTranslator.h"
 #include "platform/render/MemoryVertexBuffer.h"
 #include "platform/render/SdlTexture.h"
+#include "platform/window/Backend.h"
+#include "platform/window/EventTranslator.h"
 #include "platform/window/WindowSystem.h"
 
 #include <algorithm>
@@ -60,9 +60,9 @@ bool CoversWhole(const SDL_Vertex* corners, const SDL_Rect& area)
             return false;
         seen |= 1 << ((p.x == maxX ? 1 : 0) + (p.y == maxY ? 2 : 0));
     }
-    return seen == 0xF && minX == std::floor(minX) && minY == std::floor(minY) && maxX == std::floor(maxX)
-        && maxY == std::floor(maxY) && minX <= static_cast<float>(area.x) && minY <= static_cast<float>(area.y)
-        && maxX >= static_cast<float>(area.x + area.w) && maxY >= static_cast<float>(area.y + area.h);
+    return seen == 0xF && minX == std::floor(minX) && minY == std::floor(minY) && maxX == std::floor(maxX) &&
+           maxY == std::floor(maxY) && minX <= static_cast<float>(area.x) && minY <= static_cast<float>(area.y) &&
+           maxX >= static_cast<float>(area.x + area.w) && maxY >= static_cast<float>(area.y + area.h);
 }
 
 // Cuts an upright rectangle of one colour, on whole pixels as the software renderer places it, to `reach`;
@@ -91,8 +91,7 @@ void CutSingleTexelTo(SDL_Vertex* corners, const SDL_Rect& reach)
     const SDL_Rect covered{static_cast<int>(minX), static_cast<int>(minY), static_cast<int>(maxX - minX),
                            static_cast<int>(maxY - minY)};
     SDL_Rect kept;
-    if (!SDL_IntersectRect(&covered, &reach, &kept) || SDL_RectEquals(&kept, &covered)
-        || (kept.w == 1 && kept.h == 1))
+    if (!SDL_IntersectRect(&covered, &reach, &kept) || SDL_RectEquals(&kept, &covered) || (kept.w == 1 && kept.h == 1))
         return;
     for (int i = 0; i < 4; ++i) {
         SDL_FPoint& p = corners[i].position;
@@ -116,21 +115,24 @@ const std::array<int, (kInlineFanVertices - 2) * 3>& FanIndices()
     return indices;
 }
 
-float Distance(const QuadVertex& a, const QuadVertex& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+float Distance(const QuadVertex& a, const QuadVertex& b)
+{
+    return std::hypot(b.x - a.x, b.y - a.y);
+}
 
 // Whether a quad copies its texels pixel for pixel, upright and unmirrored: a renderer copies such a quad as a
 // block, and a clipped block keeps every pixel it had.
-bool CopiesTexelForPixel(const QuadVertex (&quad)[4], std::size_t vertexCount, UINT textureWidth,
-                         UINT textureHeight)
+bool CopiesTexelForPixel(const QuadVertex (&quad)[4], std::size_t vertexCount, UINT textureWidth, UINT textureHeight)
 {
     if (vertexCount != 4)
         return false;
-    const bool upright = quad[0].y == quad[1].y && quad[1].x == quad[2].x && quad[2].y == quad[3].y
-        && quad[3].x == quad[0].x && quad[1].x > quad[0].x && quad[2].y > quad[1].y && quad[1].u > quad[0].u
-        && quad[2].v > quad[1].v && quad[0].v == quad[1].v && quad[1].u == quad[2].u;
+    const bool upright = quad[0].y == quad[1].y && quad[1].x == quad[2].x && quad[2].y == quad[3].y &&
+                         quad[3].x == quad[0].x && quad[1].x > quad[0].x && quad[2].y > quad[1].y &&
+                         quad[1].u > quad[0].u && quad[2].v > quad[1].v && quad[0].v == quad[1].v &&
+                         quad[1].u == quad[2].u;
     const auto same = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
-    return upright && same(quad[1].x - quad[0].x, (quad[1].u - quad[0].u) * static_cast<float>(textureWidth))
-        && same(quad[2].y - quad[1].y, (quad[2].v - quad[1].v) * static_cast<float>(textureHeight));
+    return upright && same(quad[1].x - quad[0].x, (quad[1].u - quad[0].u) * static_cast<float>(textureWidth)) &&
+           same(quad[2].y - quad[1].y, (quad[2].v - quad[1].v) * static_cast<float>(textureHeight));
 }
 }
 
@@ -188,8 +190,8 @@ void SdlRenderDevice::ShutdownAll()
 }
 
 SdlRenderDevice::SdlRenderDevice(HWND window, SDL_Renderer* renderer, int width, int height)
-    : m_window(window), m_renderer(renderer), m_atlas(std::make_unique<TextureAtlas>(renderer)), m_width(width)
-    , m_height(height)
+    : m_window(window), m_renderer(renderer), m_atlas(std::make_unique<TextureAtlas>(renderer)), m_width(width),
+      m_height(height)
 {
     m_viewport.Width = static_cast<DWORD>(width);
     m_viewport.Height = static_cast<DWORD>(height);
@@ -316,7 +318,10 @@ void SdlRenderDevice::Forget(MemoryVertexBuffer& buffer)
         m_stream = nullptr;
 }
 
-HRESULT SdlRenderDevice::TestCooperativeLevel() { return m_lost || !m_renderer ? D3DERR_DEVICELOST : D3D_OK; }
+HRESULT SdlRenderDevice::TestCooperativeLevel()
+{
+    return m_lost || !m_renderer ? D3DERR_DEVICELOST : D3D_OK;
+}
 
 HRESULT SdlRenderDevice::CreateTexture(UINT width, UINT height, UINT, DWORD, D3DFORMAT format, D3DPOOL,
                                        IDirect3DTexture9** texture, void*)
@@ -335,8 +340,7 @@ HRESULT SdlRenderDevice::CreateTexture(UINT width, UINT height, UINT, DWORD, D3D
     return D3D_OK;
 }
 
-HRESULT SdlRenderDevice::CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9** buffer,
-                                            void*)
+HRESULT SdlRenderDevice::CreateVertexBuffer(UINT length, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9** buffer, void*)
 {
     if (!buffer)
         return D3DERR_INVALIDCALL;
@@ -458,8 +462,8 @@ SDL_Rect SdlRenderDevice::OutputRect(long left, long top, long right, long botto
 
 bool SdlRenderDevice::ViewportIsWhole() const
 {
-    return m_viewport.X == 0 && m_viewport.Y == 0 && m_viewport.Width == static_cast<DWORD>(m_width)
-        && m_viewport.Height == static_cast<DWORD>(m_height);
+    return m_viewport.X == 0 && m_viewport.Y == 0 && m_viewport.Width == static_cast<DWORD>(m_width) &&
+           m_viewport.Height == static_cast<DWORD>(m_height);
 }
 
 HRESULT SdlRenderDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR colour, float, DWORD)
@@ -492,8 +496,7 @@ HRESULT SdlRenderDevice::Clear(DWORD count, const RECT* rects, DWORD flags, D3DC
     SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     for (DWORD i = 0; i < count; ++i) {
-        const SDL_Rect r{rects[i].left, rects[i].top, rects[i].right - rects[i].left,
-                         rects[i].bottom - rects[i].top};
+        const SDL_Rect r{rects[i].left, rects[i].top, rects[i].right - rects[i].left, rects[i].bottom - rects[i].top};
         SDL_Rect inside;
         if (SDL_IntersectRect(&r, &viewport, &inside)) {
             NoteDrawn(inside);
@@ -556,8 +559,8 @@ void SdlRenderDevice::BeginFrame()
     SDL_RenderGetViewport(m_renderer, &shown);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
-    m_drawingToOutput = scaleX == 1 && scaleY == 1 && shown.x == 0 && shown.y == 0 && outputWidth == m_width
-        && outputHeight == m_height;
+    m_drawingToOutput = scaleX == 1 && scaleY == 1 && shown.x == 0 && shown.y == 0 && outputWidth == m_width &&
+                        outputHeight == m_height;
     if (m_drawingToOutput)
         m_frameStale = true;
     else
@@ -629,8 +632,8 @@ HRESULT SdlRenderDevice::Present(const RECT*, const RECT*, HWND, const void*)
     SDL_RenderGetViewport(m_renderer, &shown);
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
-    const bool bars = shown.x != 0 || shown.y != 0 || std::lround(static_cast<float>(m_width) * scaleX) < outputWidth
-        || std::lround(static_cast<float>(m_height) * scaleY) < outputHeight;
+    const bool bars = shown.x != 0 || shown.y != 0 || std::lround(static_cast<float>(m_width) * scaleX) < outputWidth ||
+                      std::lround(static_cast<float>(m_height) * scaleY) < outputHeight;
     if (bars) {
         SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
         SDL_RenderClear(m_renderer);
@@ -680,8 +683,8 @@ bool SdlRenderDevice::SendChangedPart()
         m_scaledHeight = height;
         m_outputHoldsFrame = false;
     }
-    const bool whole = !m_outputHoldsFrame || outputWidth != m_outputWidth || outputHeight != m_outputHeight
-        || scaleX != m_outputScale;
+    const bool whole = !m_outputHoldsFrame || outputWidth != m_outputWidth || outputHeight != m_outputHeight ||
+                       scaleX != m_outputScale;
     // The part, out to whole cells; scaled, and the filter blends each pixel with its neighbours, so one
     // pixel more on each side, and one cell more whose outer rim the stretch samples short of its
     // neighbours: that cell is scaled but not sent.
@@ -694,7 +697,8 @@ bool SdlRenderDevice::SendChangedPart()
         const auto down = [&](int v) { return std::max(0, (v - margin) / g * g); };
         const auto up = [&](int v, int limit) { return std::min(limit, (v + margin + g - 1) / g * g); };
         const int left = down(m_lastDrawn.x), top = down(m_lastDrawn.y);
-        const int right = up(m_lastDrawn.x + m_lastDrawn.w, m_width), bottom = up(m_lastDrawn.y + m_lastDrawn.h, m_height);
+        const int right = up(m_lastDrawn.x + m_lastDrawn.w, m_width),
+                  bottom = up(m_lastDrawn.y + m_lastDrawn.h, m_height);
         sent = SDL_Rect{left, top, right - left, bottom - top};
         const int cell = oneToOne ? 0 : g;
         const int outerLeft = std::max(0, left - cell), outerTop = std::max(0, top - cell);
@@ -739,8 +743,8 @@ HRESULT SdlRenderDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 
 HRESULT SdlRenderDevice::SetScissorRect(const RECT* rect)
 {
-    if (!rect || rect->left < 0 || rect->top < 0 || rect->right > m_width || rect->bottom > m_height
-        || rect->left > rect->right || rect->top > rect->bottom)
+    if (!rect || rect->left < 0 || rect->top < 0 || rect->right > m_width || rect->bottom > m_height ||
+        rect->left > rect->right || rect->top > rect->bottom)
         return D3DERR_INVALIDCALL;
     if (m_scissorOn)
         return D3DERR_INVALIDCALL;   // the scratch frame would be kept from a rectangle it was not drawn for
@@ -792,7 +796,10 @@ HRESULT SdlRenderDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type
     return D3D_OK;
 }
 
-HRESULT SdlRenderDevice::SetVertexShader(void* shader) { return shader ? D3DERR_INVALIDCALL : D3D_OK; }
+HRESULT SdlRenderDevice::SetVertexShader(void* shader)
+{
+    return shader ? D3DERR_INVALIDCALL : D3D_OK;
+}
 
 HRESULT SdlRenderDevice::SetFVF(DWORD fvf)
 {
@@ -848,8 +855,8 @@ SDL_ScaleMode SdlRenderDevice::ScaleModeFor(float quadWidth, float quadHeight, f
 
 HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
-    if (type != D3DPT_TRIANGLEFAN || primitiveCount == 0 || !m_renderer || !m_stream || m_fvf != kQuadFvf
-        || m_streamStride < kQuadVertexSize)
+    if (type != D3DPT_TRIANGLEFAN || primitiveCount == 0 || !m_renderer || !m_stream || m_fvf != kQuadFvf ||
+        m_streamStride < kQuadVertexSize)
         return D3DERR_INVALIDCALL;
     const std::size_t vertexCount = static_cast<std::size_t>(primitiveCount) + 2;
     const auto& bytes = m_stream->Bytes();
@@ -902,12 +909,12 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
     // Drawn without blending: every pixel it covers takes the picture's.
     bool opaqueDraw = false;
     if (texture) {
-        const float sourceWidth = std::fabs(quad[1].u - quad[0].u) * static_cast<float>(m_texture->Width())
-            + std::fabs(quad[1].v - quad[0].v) * static_cast<float>(m_texture->Height());
-        const float sourceHeight = std::fabs(quad[2].v - quad[1].v) * static_cast<float>(m_texture->Height())
-            + std::fabs(quad[2].u - quad[1].u) * static_cast<float>(m_texture->Width());
-        const SDL_ScaleMode mode = ScaleModeFor(Distance(quad[0], quad[1]), Distance(quad[1], quad[2]),
-                                                sourceWidth, sourceHeight);
+        const float sourceWidth = std::fabs(quad[1].u - quad[0].u) * static_cast<float>(m_texture->Width()) +
+                                  std::fabs(quad[1].v - quad[0].v) * static_cast<float>(m_texture->Height());
+        const float sourceHeight = std::fabs(quad[2].v - quad[1].v) * static_cast<float>(m_texture->Height()) +
+                                   std::fabs(quad[2].u - quad[1].u) * static_cast<float>(m_texture->Width());
+        const SDL_ScaleMode mode =
+            ScaleModeFor(Distance(quad[0], quad[1]), Distance(quad[1], quad[2]), sourceWidth, sourceHeight);
         SDL_ScaleMode current = SDL_ScaleModeNearest;
         SDL_GetTextureScaleMode(texture, &current);
         if (current != mode) {
@@ -942,18 +949,17 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
     const SDL_Rect viewport{static_cast<int>(m_viewport.X), static_cast<int>(m_viewport.Y),
                             static_cast<int>(m_viewport.Width), static_cast<int>(m_viewport.Height)};
     SDL_Rect reach;
-    if (m_scissorOn
-        && (!SDL_IntersectRect(&viewport, &m_scissor, &reach) || !SDL_HasIntersection(&bounds, &reach)))
+    if (m_scissorOn && (!SDL_IntersectRect(&viewport, &m_scissor, &reach) || !SDL_HasIntersection(&bounds, &reach)))
         return D3D_OK;
     float scaleX = 1, scaleY = 1;
     SDL_RenderGetScale(m_renderer, &scaleX, &scaleY);
     if (m_pendingClear) {
         SDL_Rect inView;
         // Covered only where the draw is not clipped short of the clear, by a viewport set since.
-        if (opaqueDraw && vertexCount == 4 && scaleX == 1 && scaleY == 1
-            && CoversWhole(vertices, m_pendingClear->area)
-            && SDL_IntersectRect(&m_pendingClear->area, &viewport, &inView)
-            && SDL_RectEquals(&inView, &m_pendingClear->area))
+        if (opaqueDraw && vertexCount == 4 && scaleX == 1 && scaleY == 1 &&
+            CoversWhole(vertices, m_pendingClear->area) &&
+            SDL_IntersectRect(&m_pendingClear->area, &viewport, &inView) &&
+            SDL_RectEquals(&inView, &m_pendingClear->area))
             m_pendingClear.reset();
         else
             FlushClear();
@@ -969,8 +975,8 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         // texture coordinates kept: every pixel left samples the same texel as before. Left to the clip,
         // the stretch would sample a part of the texel, or none of it.
         SDL_Rect cut;
-        if (!exact && m_texture->Width() == 1 && m_texture->Height() == 1 && vertexCount == 4
-            && SDL_IntersectRect(&viewport, &m_scissor, &cut))
+        if (!exact && m_texture->Width() == 1 && m_texture->Height() == 1 && vertexCount == 4 &&
+            SDL_IntersectRect(&viewport, &m_scissor, &cut))
             CutSingleTexelTo(vertices, cut);
         ClipScratchDraws(exact);
     }
@@ -980,8 +986,7 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         SyncClipFor(&out);
     }
     const auto draw = [&] {
-        return SDL_RenderGeometry(m_renderer, texture, vertices, static_cast<int>(vertexCount), indices,
-                                  indexCount);
+        return SDL_RenderGeometry(m_renderer, texture, vertices, static_cast<int>(vertexCount), indices, indexCount);
     };
     int result = 0;
     if (scaleX == 1 && scaleY == 1) {
@@ -991,8 +996,8 @@ HRESULT SdlRenderDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         // to neither neighbour (a seam through a word, a ragged bottom). On whole output pixels each quad
         // covers exactly the pixels whose centres it holds, and touching quads share their edge as unscaled.
         for (std::size_t i = 0; i < vertexCount; ++i)
-            vertices[i].position = SDL_FPoint{std::round(vertices[i].position.x * scaleX),
-                                              std::round(vertices[i].position.y * scaleY)};
+            vertices[i].position =
+                SDL_FPoint{std::round(vertices[i].position.x * scaleX), std::round(vertices[i].position.y * scaleY)};
         InOutputPixels([&] { result = draw(); });
     }
     if (result != 0)

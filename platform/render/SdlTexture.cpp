@@ -1,8 +1,8 @@
 // Texture memory, locking and upload; the budget is shared by all textures of all devices.
 #include "platform/render/SdlTexture.h"
 
-#include "platform/window/Backend.h"
 #include "platform/render/SdlRenderDevice.h"
+#include "platform/window/Backend.h"
 
 #include <algorithm>
 #include <atomic>
@@ -56,8 +56,8 @@ HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, Text
                            UINT height, D3DFORMAT format, SdlTexture** texture)
 {
     *texture = nullptr;
-    if (width == 0 || height == 0 || width > 16384 || height > 16384
-        || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8))
+    if (width == 0 || height == 0 || width > 16384 || height > 16384 ||
+        (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8))
         return D3DERR_INVALIDCALL;
     const long long bytes = static_cast<long long>(width) * height * 4;
     const long long budget = CurrentBackend().VideoMemoryBudget();
@@ -91,18 +91,15 @@ HRESULT SdlTexture::Create(SdlRenderDevice& device, SDL_Renderer* renderer, Text
     return D3D_OK;
 }
 
-long long SdlTexture::MemoryInUse() { return g_memoryInUse; }
+long long SdlTexture::MemoryInUse()
+{
+    return g_memoryInUse;
+}
 
 SdlTexture::SdlTexture(SdlRenderDevice& device, SDL_Renderer* renderer, SDL_Texture* native,
                        const TextureAtlas::Cell& cell, UINT width, UINT height, D3DFORMAT format)
-    : m_device(&device)
-    , m_renderer(renderer)
-    , m_native(native)
-    , m_cell(cell)
-    , m_width(width)
-    , m_height(height)
-    , m_format(format)
-    , m_storageTexels(StorageTexels(width, height))
+    : m_device(&device), m_renderer(renderer), m_native(native), m_cell(cell), m_width(width), m_height(height),
+      m_format(format), m_storageTexels(StorageTexels(width, height))
 {
     if (!AllocatePixels())
         throw std::bad_alloc();
@@ -172,8 +169,8 @@ HRESULT SdlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rec
         return D3DERR_INVALIDCALL;
     const RECT whole{0, 0, static_cast<LONG>(m_width), static_cast<LONG>(m_height)};
     const RECT r = rect ? *rect : whole;
-    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right
-        || r.bottom > whole.bottom)
+    if (r.left < 0 || r.top < 0 || r.left >= r.right || r.top >= r.bottom || r.right > whole.right ||
+        r.bottom > whole.bottom)
         return D3DERR_INVALIDCALL;
     const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
     // Pixels overwritten whole every time are best written once, where the renderer reads them.

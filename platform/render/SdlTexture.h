@@ -22,8 +22,8 @@ class SdlTexture final : public RefCounted<IDirect3DTexture9> {
 public:
     // Creates a texture on `device`'s renderer, in a cell of `atlas` when it is small and has alpha (null:
     // a texture of its own); D3DERR_OUTOFVIDEOMEMORY beyond the budget.
-    static HRESULT Create(SdlRenderDevice& device, SDL_Renderer* renderer, TextureAtlas* atlas, UINT width,
-                          UINT height, D3DFORMAT format, SdlTexture** texture);
+    static HRESULT Create(SdlRenderDevice& device, SDL_Renderer* renderer, TextureAtlas* atlas, UINT width, UINT height,
+                          D3DFORMAT format, SdlTexture** texture);
     // Bytes of all textures alive.
     static long long MemoryInUse();
 
@@ -48,8 +48,8 @@ public:
     void Orphan();
 
 private:
-    SdlTexture(SdlRenderDevice& device, SDL_Renderer* renderer, SDL_Texture* native, const TextureAtlas::Cell& cell, UINT width, UINT height,
-               D3DFORMAT format);
+    SdlTexture(SdlRenderDevice& device, SDL_Renderer* renderer, SDL_Texture* native, const TextureAtlas::Cell& cell,
+               UINT width, UINT height, D3DFORMAT format);
     ~SdlTexture() override;
     // Sends `rect` of the pixels to the renderer; in an atlas cell also the border texels beside it, copies
     // of the edge, so filtering at an edge reads what clamping to a texture of its own would.

@@ -11,7 +11,8 @@ constexpr int kLargestSide = 128;
 constexpr int kBorder = 1;
 }
 
-TextureAtlas::TextureAtlas(SDL_Renderer* renderer) : m_renderer(renderer) {}
+TextureAtlas::TextureAtlas(SDL_Renderer* renderer) : m_renderer(renderer)
+{}
 
 TextureAtlas::~TextureAtlas()
 {
@@ -46,8 +47,8 @@ TextureAtlas::Cell TextureAtlas::Take(int width, int height)
     auto page = std::find_if(m_pages.begin(), m_pages.end(),
                              [&](const Page& p) { return p.nextShelfY + cellHeight <= kPageSize; });
     if (page == m_pages.end()) {
-        SDL_Texture* texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                                 kPageSize, kPageSize);
+        SDL_Texture* texture =
+            SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
         if (!texture)
             return Cell{};
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -64,8 +65,8 @@ void TextureAtlas::Give(const Cell& cell, int width, int height)
     const int cellWidth = width + 2 * kBorder;
     const int cellHeight = height + 2 * kBorder;
     for (Shelf& shelf : m_shelves) {
-        if (shelf.page == cell.page && shelf.y == cell.y - kBorder && shelf.cellWidth == cellWidth
-            && shelf.cellHeight == cellHeight) {
+        if (shelf.page == cell.page && shelf.y == cell.y - kBorder && shelf.cellWidth == cellWidth &&
+            shelf.cellHeight == cellHeight) {
             shelf.freeXs.push_back(cell.x - kBorder);
             return;
         }

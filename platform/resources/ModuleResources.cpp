@@ -65,7 +65,10 @@ void Trace(const char* function, const std::string& path, const std::string& pro
 }
 
 // Paths are wide strings of code points; the file system wants UTF-8.
-std::optional<std::string> ToUtf8(const wchar_t* text) { return platform::WideToUtf8Strict(text); }
+std::optional<std::string> ToUtf8(const wchar_t* text)
+{
+    return platform::WideToUtf8Strict(text);
+}
 
 std::mutex g_libraryDirectoryMutex;
 std::string g_libraryDirectory;

@@ -65,8 +65,7 @@ struct Directory {
     std::uint32_t ids;
 };
 
-std::optional<Directory> ReadDirectory(std::span<const std::uint8_t> table, std::uint64_t offset,
-                                       std::string* problem)
+std::optional<Directory> ReadDirectory(std::span<const std::uint8_t> table, std::uint64_t offset, std::string* problem)
 {
     if (!Fits(table, offset, kDirectoryHeaderSize))
         return Fail(problem, "resource directory at " + Hex(offset) + " lies outside the table");
@@ -215,8 +214,8 @@ std::optional<std::span<const std::uint8_t>> PeFile::FindResource(WORD type, WOR
     const DWORD dataSize = Read32(m_resources, std::uint64_t{dataOffset} + 4);
     const std::optional<std::span<const std::uint8_t>> data = MapRange(dataRva, dataSize);
     if (!data)
-        return Fail(problem, "data of " + what + " (" + Hex(dataSize) + " bytes at " + Hex(dataRva) +
-                                 ") lies outside the file");
+        return Fail(problem,
+                    "data of " + what + " (" + Hex(dataSize) + " bytes at " + Hex(dataRva) + ") lies outside the file");
     return data;
 }
 

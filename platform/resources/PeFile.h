@@ -22,8 +22,7 @@ public:
 
     // The data of resource `id` of type `type` in its first language, as a part of the image.
     // Null when there is no such resource; when the resource table is damaged `problem` also says why.
-    std::optional<std::span<const std::uint8_t>> FindResource(WORD type, WORD id,
-                                                              std::string* problem = nullptr) const;
+    std::optional<std::span<const std::uint8_t>> FindResource(WORD type, WORD id, std::string* problem = nullptr) const;
 
 private:
     struct Section {

@@ -24,7 +24,10 @@ HDC AdoptContext(std::unique_ptr<PlatformDeviceContext> context)
     return hdc;
 }
 
-bool IsLiveContext(HDC hdc) { return hdc && Live().count(hdc) != 0; }
+bool IsLiveContext(HDC hdc)
+{
+    return hdc && Live().count(hdc) != 0;
+}
 
 bool DropContext(HDC hdc)
 {

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -48,11 +48,23 @@ std::shared_ptr<FT_LibraryRec_> Library()
 }
 
 // Whole pixels from 26.6 values, rounding down, up and to nearest (halves upwards).
-long FloorPixels(FT_Pos v) { return static_cast<long>(v >= 0 ? v / 64 : -((-v + 63) / 64)); }
-long CeilPixels(FT_Pos v) { return -FloorPixels(-v); }
-long RoundPixels(FT_Pos v) { return FloorPixels(v + 32); }
+long FloorPixels(FT_Pos v)
+{
+    return static_cast<long>(v >= 0 ? v / 64 : -((-v + 63) / 64));
+}
+long CeilPixels(FT_Pos v)
+{
+    return -FloorPixels(-v);
+}
+long RoundPixels(FT_Pos v)
+{
+    return FloorPixels(v + 32);
+}
 
-FT_Fixed FixedValue(const FIXED& f) { return static_cast<FT_Fixed>(f.value) * 65536 + f.fract; }
+FT_Fixed FixedValue(const FIXED& f)
+{
+    return static_cast<FT_Fixed>(f.value) * 65536 + f.fract;
+}
 
 bool IsIdentity(const MAT2& m)
 {
@@ -120,13 +132,19 @@ enum class PointKind { On, Conic, Cubic };
 PointKind KindOf(char tag)
 {
     switch (FT_CURVE_TAG(tag)) {
-    case FT_CURVE_TAG_ON: return PointKind::On;
-    case FT_CURVE_TAG_CUBIC: return PointKind::Cubic;
-    default: return PointKind::Conic;
+    case FT_CURVE_TAG_ON:
+        return PointKind::On;
+    case FT_CURVE_TAG_CUBIC:
+        return PointKind::Cubic;
+    default:
+        return PointKind::Conic;
     }
 }
 
-FT_Vector Midpoint(const FT_Vector& a, const FT_Vector& b) { return FT_Vector{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+FT_Vector Midpoint(const FT_Vector& a, const FT_Vector& b)
+{
+    return FT_Vector{(a.x + b.x) / 2, (a.y + b.y) / 2};
+}
 
 // One contour as a polygon: started at an on-curve point, runs of on-curve points become line records,
 // runs of quadratic control points (with the on-curve point that ends them) spline records, cubic control
@@ -168,7 +186,7 @@ bool WriteContour(const FT_Vector* points, const char* tags, int n, NativeWriter
                 run.push_back(at(i++));
             if (i < n && kind(i) == PointKind::Cubic)
                 return false;
-            run.push_back(at(i < n ? i : 0));  // the ending on-curve point, the start when the contour ends
+            run.push_back(at(i < n ? i : 0));   // the ending on-curve point, the start when the contour ends
             ++i;
             writer.Curve(TT_PRIM_QSPLINE, run);
             break;

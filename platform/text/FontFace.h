@@ -24,7 +24,7 @@ std::string CharName(UINT ch);
 
 struct FontOptions {
     FontRequest request;
-    int height = 0;  // as CreateFontW takes it: > 0 cell height, < 0 em height, 0 default
+    int height = 0;   // as CreateFontW takes it: > 0 cell height, < 0 em height, 0 default
     bool underline = false;
     bool strikeOut = false;
     DWORD charSet = DEFAULT_CHARSET;

@@ -36,7 +36,10 @@ private:
     bool m_ready;
 };
 
-const FcChar8* Fc(const char* s) { return reinterpret_cast<const FcChar8*>(s); }
+const FcChar8* Fc(const char* s)
+{
+    return reinterpret_cast<const FcChar8*>(s);
+}
 
 PatternPtr Match(const std::string& family, const FontRequest& request)
 {
@@ -142,6 +145,9 @@ std::optional<FontLocation> LocateFont(const FontRequest& request)
     return LocationOf(match.get());
 }
 
-std::string Utf8FromWide(std::wstring_view text) { return WideToUtf8(text); }
+std::string Utf8FromWide(std::wstring_view text)
+{
+    return WideToUtf8(text);
+}
 
 }

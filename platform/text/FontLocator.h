@@ -8,19 +8,19 @@
 namespace platform {
 
 struct FontRequest {
-    std::wstring face;     // empty: the system's default sans-serif face
-    int weight = 400;      // OpenType weight class, 1..1000
+    std::wstring face;   // empty: the system's default sans-serif face
+    int weight = 400;    // OpenType weight class, 1..1000
     bool italic = false;
-    bool russian = false;  // prefer faces that cover Russian
+    bool russian = false;   // prefer faces that cover Russian
 };
 
 struct FontLocation {
     std::string file;
-    int index = 0;             // face index inside the file
-    std::string family;        // family name of the face found
-    bool embolden = false;     // the face lacks the requested weight: thicken outlines
-    bool hasMatrix = false;    // the face lacks the requested slant: shear outlines by `matrix`
-    double matrix[4] = {1, 0, 0, 1};  // xx, xy, yx, yy
+    int index = 0;                     // face index inside the file
+    std::string family;                // family name of the face found
+    bool embolden = false;             // the face lacks the requested weight: thicken outlines
+    bool hasMatrix = false;            // the face lacks the requested slant: shear outlines by `matrix`
+    double matrix[4] = {1, 0, 0, 1};   // xx, xy, yx, yy
 };
 
 inline constexpr const char* kFallbackFamily = "DejaVu Sans";

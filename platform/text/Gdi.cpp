@@ -26,7 +26,10 @@ std::map<HGDIOBJ, std::unique_ptr<FontFace>>& LiveFonts()
     return fonts;
 }
 
-bool IsContext(HDC hdc) { return platform::IsLiveContext(hdc); }
+bool IsContext(HDC hdc)
+{
+    return platform::IsLiveContext(hdc);
+}
 
 // The font contexts start with; created on first use and never deleted.
 FontFace* StockFont()
@@ -48,7 +51,10 @@ bool IsStock(HGDIOBJ object)
            platform::AnyContext([object](const PlatformDeviceContext& dc) { return dc.ownFont.get() == object; });
 }
 
-bool IsFont(HGDIOBJ object) { return object && (LiveFonts().count(object) != 0 || IsStock(object)); }
+bool IsFont(HGDIOBJ object)
+{
+    return object && (LiveFonts().count(object) != 0 || IsStock(object));
+}
 
 // The font selected into a valid context, or null (with a trace) when there is none.
 FontFace* FontOf(HDC hdc, const char* call)
@@ -81,8 +87,7 @@ int ReleaseDC(HWND, HDC hdc)
 }
 
 HFONT CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
-                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD, DWORD, DWORD, DWORD,
-                  LPCWSTR pszFaceName)
+                  DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD, DWORD, DWORD, DWORD, LPCWSTR pszFaceName)
 {
     if (cWidth != 0 || cEscapement != 0 || cOrientation != 0)
         TraceFont("CreateFontW: width, escapement and orientation are not supported and are ignored");

@@ -86,7 +86,7 @@ struct ABC {
 struct GLYPHMETRICS {
     UINT gmBlackBoxX = 0;
     UINT gmBlackBoxY = 0;
-    POINT gmptGlyphOrigin;  // upper-left corner of the black box, y upwards from the baseline
+    POINT gmptGlyphOrigin;   // upper-left corner of the black box, y upwards from the baseline
     short gmCellIncX = 0;
     short gmCellIncY = 0;
 };

@@ -21,6 +21,9 @@ Backend& CurrentBackend()
     return *backend;
 }
 
-void InstallBackend(std::unique_ptr<Backend> backend) { Installed() = std::move(backend); }
+void InstallBackend(std::unique_ptr<Backend> backend)
+{
+    Installed() = std::move(backend);
+}
 
 }

@@ -3,9 +3,9 @@
 #include "platform/window/EventTranslator.h"
 
 #include "platform/Clock.h"
-#include "platform/window/KeyMap.h"
-#include "platform/audio/SoundOutput.h"
 #include "platform/TextEncoding.h"
+#include "platform/audio/SoundOutput.h"
+#include "platform/window/KeyMap.h"
 
 namespace platform {
 
@@ -26,9 +26,15 @@ LPARAM KeyLParam(const KeyInfo& key, bool down, bool wasDown, bool altContext)
 }
 
 // The characters Windows makes from a key press itself rather than from the layout's text.
-bool IsControlCharacterKey(UINT vk) { return vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE; }
+bool IsControlCharacterKey(UINT vk)
+{
+    return vk == VK_BACK || vk == VK_TAB || vk == VK_RETURN || vk == VK_ESCAPE;
+}
 
-LPARAM PositionLParam(POINT p) { return MAKELPARAM(p.x, p.y); }
+LPARAM PositionLParam(POINT p)
+{
+    return MAKELPARAM(p.x, p.y);
+}
 
 std::int64_t NowMs()
 {
@@ -126,10 +132,17 @@ void EventTranslator::MouseButton(const SDL_MouseButtonEvent& button, HWND targe
     };
     ButtonMessages messages{};
     switch (button.button) {
-    case SDL_BUTTON_LEFT: messages = {MK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK}; break;
-    case SDL_BUTTON_RIGHT: messages = {MK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}; break;
-    case SDL_BUTTON_MIDDLE: messages = {MK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK}; break;
-    default: return;
+    case SDL_BUTTON_LEFT:
+        messages = {MK_LBUTTON, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
+        break;
+    case SDL_BUTTON_RIGHT:
+        messages = {MK_RBUTTON, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK};
+        break;
+    case SDL_BUTTON_MIDDLE:
+        messages = {MK_MBUTTON, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDBLCLK};
+        break;
+    default:
+        return;
     }
     const POINT p{button.x, button.y};
     // A pointer that jumps (a touch screen, a warped cursor) may report no motion before its button, while

@@ -14,8 +14,7 @@ class EventTranslator {
 public:
     EventTranslator(MessageQueue& queue, InputState& input, DoubleClickDetector& clicks)
         : m_queue(queue), m_input(input), m_clicks(clicks)
-    {
-    }
+    {}
 
     // `target` is the live window the event is for; events for no window are dropped, except that
     // device resets are always noted.

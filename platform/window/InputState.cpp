@@ -12,10 +12,14 @@ void InputState::SetKey(UINT virtualKey, bool down)
 bool InputState::IsKeyDown(UINT virtualKey) const
 {
     switch (virtualKey) {
-    case VK_SHIFT: return m_keys[VK_LSHIFT] || m_keys[VK_RSHIFT];
-    case VK_CONTROL: return m_keys[VK_LCONTROL] || m_keys[VK_RCONTROL];
-    case VK_MENU: return m_keys[VK_LMENU] || m_keys[VK_RMENU];
-    default: return virtualKey < m_keys.size() && m_keys[virtualKey];
+    case VK_SHIFT:
+        return m_keys[VK_LSHIFT] || m_keys[VK_RSHIFT];
+    case VK_CONTROL:
+        return m_keys[VK_LCONTROL] || m_keys[VK_RCONTROL];
+    case VK_MENU:
+        return m_keys[VK_LMENU] || m_keys[VK_RMENU];
+    default:
+        return virtualKey < m_keys.size() && m_keys[virtualKey];
     }
 }
 

@@ -107,7 +107,10 @@ constexpr KeyInfo kKeys[] = {
     {VK_NUMPAD0 + 9, SDL_SCANCODE_KP_9, SDLK_KP_9, 0x49, false},
 };
 
-bool IsLetterOrDigit(SDL_Keycode k) { return (k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9); }
+bool IsLetterOrDigit(SDL_Keycode k)
+{
+    return (k >= SDLK_a && k <= SDLK_z) || (k >= SDLK_0 && k <= SDLK_9);
+}
 }
 
 const KeyInfo* KeyFromSdl(const SDL_Keysym& key)
@@ -143,10 +146,17 @@ const KeyInfo* KeyFromVirtualKey(UINT virtualKey)
 UINT MessageVirtualKey(UINT virtualKey)
 {
     switch (virtualKey) {
-    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
-    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
-    case VK_LMENU: case VK_RMENU: return VK_MENU;
-    default: return virtualKey;
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return virtualKey;
     }
 }
 

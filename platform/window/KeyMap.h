@@ -8,11 +8,11 @@
 namespace platform {
 
 struct KeyInfo {
-    UINT virtualKey;        // side-specific for Shift, Ctrl and Alt (VK_LSHIFT, ...)
+    UINT virtualKey;   // side-specific for Shift, Ctrl and Alt (VK_LSHIFT, ...)
     SDL_Scancode scancode;
     SDL_Keycode keycode;
-    BYTE pcScanCode;        // set-1 scan code, as key messages carry it
-    bool extended;          // the key sends the E0 prefix
+    BYTE pcScanCode;   // set-1 scan code, as key messages carry it
+    bool extended;     // the key sends the E0 prefix
 };
 
 // The key an SDL key event is about; null for keys the program has no code for.

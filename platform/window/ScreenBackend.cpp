@@ -73,8 +73,14 @@ SDL_Renderer* ScreenBackend::CreateRenderer(SDL_Window* window, int, int, std::s
     return renderer;
 }
 
-void ScreenBackend::DestroyRenderer(SDL_Renderer* renderer) { SDL_DestroyRenderer(renderer); }
+void ScreenBackend::DestroyRenderer(SDL_Renderer* renderer)
+{
+    SDL_DestroyRenderer(renderer);
+}
 
-void ScreenBackend::Present(SDL_Renderer* renderer) { SDL_RenderPresent(renderer); }
+void ScreenBackend::Present(SDL_Renderer* renderer)
+{
+    SDL_RenderPresent(renderer);
+}
 
 }

@@ -4,10 +4,10 @@
 #include "platform/Diagnostics.h"
 
 #include "platform/Clock.h"
-#include "platform/window/RegisteredMessages.h"
 #include "platform/TextEncoding.h"
-#include "platform/window/WindowSystem.h"
+#include "platform/window/RegisteredMessages.h"
 #include "platform/window/WindowScreen.h"
+#include "platform/window/WindowSystem.h"
 
 #include <SDL.h>
 
@@ -34,8 +34,14 @@ bool InputPending()
 }
 }
 
-DWORD GetLastError() { return t_lastError; }
-void SetLastError(DWORD code) { t_lastError = code; }
+DWORD GetLastError()
+{
+    return t_lastError;
+}
+void SetLastError(DWORD code)
+{
+    t_lastError = code;
+}
 
 WORD RegisterClassW(const WNDCLASSW* wc)
 {
@@ -52,7 +58,10 @@ BOOL UnregisterClassW(const wchar_t* className, HINSTANCE)
 }
 
 // Windows have no frame of their own here: SDL's window size is the client size.
-BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) { return rect ? TRUE : FALSE; }
+BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL)
+{
+    return rect ? TRUE : FALSE;
+}
 
 HWND CreateWindowExW(DWORD, const wchar_t* className, const wchar_t* title, DWORD style, int x, int y, int width,
                      int height, HWND, HMENU, HINSTANCE, void*)
@@ -64,10 +73,16 @@ HWND CreateWindowExW(DWORD, const wchar_t* className, const wchar_t* title, DWOR
     return WindowSystem::Instance().Create(className, title ? title : L"", style, x, y, width, height);
 }
 
-BOOL DestroyWindow(HWND window) { return WindowSystem::Instance().Destroy(window) ? TRUE : FALSE; }
+BOOL DestroyWindow(HWND window)
+{
+    return WindowSystem::Instance().Destroy(window) ? TRUE : FALSE;
+}
 
 // The program has no menus, so there is never a menu to destroy.
-BOOL DestroyMenu(HMENU) { return FALSE; }
+BOOL DestroyMenu(HMENU)
+{
+    return FALSE;
+}
 
 BOOL ShowWindow(HWND window, int command)
 {
@@ -137,7 +152,10 @@ BOOL PeekMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 }
 
 // Characters are made when the key event is translated, so here only the answer remains.
-BOOL TranslateMessage(const MSG* msg) { return msg && IsKeyMessage(msg->message) ? TRUE : FALSE; }
+BOOL TranslateMessage(const MSG* msg)
+{
+    return msg && IsKeyMessage(msg->message) ? TRUE : FALSE;
+}
 
 LRESULT DispatchMessageW(const MSG* msg)
 {
@@ -202,9 +220,15 @@ short GetAsyncKeyState(int virtualKey)
     return down ? static_cast<short>(0x8000) : 0;
 }
 
-int ShowCursor(BOOL show) { return WindowSystem::Instance().ChangeCursorCount(show ? 1 : -1); }
+int ShowCursor(BOOL show)
+{
+    return WindowSystem::Instance().ChangeCursorCount(show ? 1 : -1);
+}
 
-UINT GetDoubleClickTime() { return platform::DoubleClickDetector::kIntervalMs; }
+UINT GetDoubleClickTime()
+{
+    return platform::DoubleClickDetector::kIntervalMs;
+}
 
 void OutputDebugStringW(const wchar_t* text)
 {

@@ -13,7 +13,7 @@ struct WNDCLASSW {
     int cbClsExtra = 0;
     int cbWndExtra = 0;
     HINSTANCE hInstance = nullptr;
-    int hIcon = 0;          // resource number of the window icon
+    int hIcon = 0;   // resource number of the window icon
     int hCursor = 0;
     int hbrBackground = 0;
     const wchar_t* lpszMenuName = nullptr;

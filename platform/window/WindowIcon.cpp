@@ -21,8 +21,8 @@ SurfacePtr DecodePngSurface(std::span<const std::uint8_t> png)
         return nullptr;
     }
     image.format = PNG_FORMAT_RGBA;
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width),
-                                                      static_cast<int>(image.height), 32, SDL_PIXELFORMAT_RGBA32));
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(image.width), static_cast<int>(image.height),
+                                                      32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) {
         png_image_free(&image);
         std::fprintf(stderr, "Значок окна не прочитан: %s\n", SDL_GetError());

@@ -172,8 +172,8 @@ HWND WindowSystem::Live(HWND window) const
     if (!window)
         return nullptr;
     std::lock_guard lock(m_windowsMutex);
-    const bool known = std::any_of(m_windows.begin(), m_windows.end(),
-                                   [&](const auto& w) { return w.get() == window; });
+    const bool known =
+        std::any_of(m_windows.begin(), m_windows.end(), [&](const auto& w) { return w.get() == window; });
     return known && window->alive ? window : nullptr;
 }
 
@@ -190,15 +190,28 @@ HWND WindowSystem::Target(const SDL_Event& event) const
 {
     Uint32 id = 0;
     switch (event.type) {
-    case SDL_WINDOWEVENT: id = event.window.windowID; break;
+    case SDL_WINDOWEVENT:
+        id = event.window.windowID;
+        break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: id = event.key.windowID; break;
-    case SDL_TEXTINPUT: id = event.text.windowID; break;
-    case SDL_MOUSEMOTION: id = event.motion.windowID; break;
+    case SDL_KEYUP:
+        id = event.key.windowID;
+        break;
+    case SDL_TEXTINPUT:
+        id = event.text.windowID;
+        break;
+    case SDL_MOUSEMOTION:
+        id = event.motion.windowID;
+        break;
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: id = event.button.windowID; break;
-    case SDL_MOUSEWHEEL: id = event.wheel.windowID; break;
-    default: return FirstLive();
+    case SDL_MOUSEBUTTONUP:
+        id = event.button.windowID;
+        break;
+    case SDL_MOUSEWHEEL:
+        id = event.wheel.windowID;
+        break;
+    default:
+        return FirstLive();
     }
     if (id == 0 && event.type != SDL_WINDOWEVENT)
         return FirstLive();

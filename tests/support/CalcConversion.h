@@ -41,9 +41,10 @@ inline std::string Convert(const std::filesystem::path& soffice, const std::file
 {
     const std::filesystem::path log = folder / "soffice.log";
     const std::string command = "cd " + Quoted(folder.string()) + " && HOME=" + Quoted(folder.string()) +
-        " timeout 240 " + Quoted(soffice.string()) + " -env:UserInstallation=file://" + (folder / "lo-profile").string() +
-        " --headless --convert-to " + Quoted(filter) + " --outdir " + Quoted(out.string()) + " " + Quoted(file) +
-        " > " + Quoted(log.string()) + " 2>&1";
+                                " timeout 240 " + Quoted(soffice.string()) + " -env:UserInstallation=file://" +
+                                (folder / "lo-profile").string() + " --headless --convert-to " + Quoted(filter) +
+                                " --outdir " + Quoted(out.string()) + " " + Quoted(file) + " > " +
+                                Quoted(log.string()) + " 2>&1";
     if (std::system(command.c_str()) == 0)
         return "";
     std::ifstream in(log, std::ios::binary);

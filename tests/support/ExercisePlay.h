@@ -3,13 +3,13 @@
 // the praise waited for after the done button, each made of real pointer and key events.
 #pragma once
 
+#include "ExerciseProgram.h"
+#include "FileListPlay.h"
 #include "exercise/App.h"
 #include "graphics/IMResourceManager.h"
 #include "gui/IMTextureView.h"
 #include "platform/resources/ResourceNames.h"
 #include "sound/CSoundStream.h"
-#include "ExerciseProgram.h"
-#include "FileListPlay.h"
 #include "vfs/IMFileViewDialog.h"
 
 #include <algorithm>
@@ -156,9 +156,9 @@ protected:
         MakeFolder("Времена года");
         MakeFolder("Насекомые");
         MakeFolder("Техника");
-        DragInto({L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна.txt", L"Весна2.png",
-                  L"Времена года (Vivazodizo).mp3"},
-                 L"Времена года");
+        DragInto(
+            {L"Зима2.gif", L"Лето.jpg", L"Осень.jpg", L"Весна.txt", L"Весна2.png", L"Времена года (Vivazodizo).mp3"},
+            L"Времена года");
         DragInto({L"Бабочка.jpg", L"Кузнечик.jpg", L"Про кузнечика.txt"}, L"Насекомые");
         DragInto({L"Вертолет.jpg", L"Вертолет.wav", L"Мониторы.jpg", L"Сканер.tif", L"Трамвай.jpg"}, L"Техника");
     }
@@ -200,10 +200,9 @@ protected:
         CutAndPaste(L"Звуки", {L"Времена года (Vivazodizo).mp3"}, L"MP3", Using::Keys);
         CutAndPaste(L"Звуки", {L"Вертолет.wav"}, L"WAV", Using::Toolbar);
         CutAndPaste(L"Тексты", {L"Про кузнечика.txt", L"Весна.txt"}, L"TXT", Using::Keys);
-        for (const auto& [folder, extension] : {std::pair{L"GIF", "gif"}, std::pair{L"JPG", "jpg"},
-                                                std::pair{L"MP3", "mp3"}, std::pair{L"PNG", "png"},
-                                                std::pair{L"TIF", "tif"}, std::pair{L"TXT", "txt"},
-                                                std::pair{L"WAV", "wav"}})
+        for (const auto& [folder, extension] :
+             {std::pair{L"GIF", "gif"}, std::pair{L"JPG", "jpg"}, std::pair{L"MP3", "mp3"}, std::pair{L"PNG", "png"},
+              std::pair{L"TIF", "tif"}, std::pair{L"TXT", "txt"}, std::pair{L"WAV", "wav"}})
             NumberFiles(folder, extension);
         SelectItems({L"Звуки", L"Картинки", L"Тексты"});
         Click(Explorer()->deleteButton);
@@ -222,4 +221,3 @@ protected:
         EXPECT_EQ(Cloud(), nullptr);
     }
 };
-

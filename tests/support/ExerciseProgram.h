@@ -3,6 +3,8 @@
 // child would aim at by what they show.
 #pragma once
 
+#include "InputPlay.h"
+#include "PngFiles.h"
 #include "app/AppInstance.h"
 #include "app/IMWindow.h"
 #include "app/MainWindow.h"
@@ -14,16 +16,14 @@
 #include "gui/IMTextView.h"
 #include "platform/headless/Headless.h"
 #include "platform/window/Window.h"
-#include "InputPlay.h"
-#include "PngFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -38,7 +38,7 @@ protected:
         // The results workbook goes to a folder of the test's own, never the user's.
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         resultsFolder = std::filesystem::path(DORVELIN_TEST_OUTPUT) / "results" /
-            (std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(getpid()));
+                        (std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(resultsFolder);
         ResultsLocation::SetCommandLineFolder(resultsFolder);
         // Rows that can't go to the results folder go to the user's own data folder: the test's own too.
@@ -171,8 +171,7 @@ protected:
         const auto frame = platform::headless::ReadFrame();
         const std::filesystem::path out = std::filesystem::path(DORVELIN_TEST_OUTPUT) / "screens";
         std::filesystem::create_directories(out);
-        EXPECT_EQ(WritePng((out / (name + ".png")).string(), RgbFromArgb(frame.width, frame.height, frame.pixels)),
-                  "");
+        EXPECT_EQ(WritePng((out / (name + ".png")).string(), RgbFromArgb(frame.width, frame.height, frame.pixels)), "");
     }
 
     platform::ManualClock* clock = nullptr;

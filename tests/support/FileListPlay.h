@@ -3,11 +3,11 @@
 // fixture base that already plays input (InputPlay); the fixture says which list is aimed at.
 #pragma once
 
+#include "TreeText.h"
 #include "gui/IMEditBar.h"
 #include "gui/IMMenu.h"
 #include "vfs/IMvfs.h"
 #include "xml/XmlString.h"
-#include "TreeText.h"
 
 #include <gtest/gtest.h>
 

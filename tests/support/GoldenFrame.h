@@ -2,8 +2,8 @@
 // frame and a difference image go to the test-output folder. DORVELIN_UPDATE_GOLDEN=1 rewrites the reference.
 #pragma once
 
-#include "platform/headless/Headless.h"
 #include "PngFiles.h"
+#include "platform/headless/Headless.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <string>
 
-inline constexpr int kGoldenTolerance = 8;            // per channel
-inline constexpr double kGoldenMaxPixelsOff = 0.005;  // share of the frame
+inline constexpr int kGoldenTolerance = 8;             // per channel
+inline constexpr double kGoldenMaxPixelsOff = 0.005;   // share of the frame
 
 // `name` is the reference's file name without extension under tests/data/golden.
 inline void ExpectFrameMatchesGolden(const std::string& name)

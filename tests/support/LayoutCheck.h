@@ -94,8 +94,8 @@ private:
     }
     static std::string Text(const RECT& r)
     {
-        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
-            ", " + std::to_string(r.bottom) + ")";
+        return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ")-(" + std::to_string(r.right) + ", " +
+               std::to_string(r.bottom) + ")";
     }
     static std::string TextureName(int slot)
     {
@@ -237,7 +237,8 @@ private:
                     continue;
                 // A two-line file label reaches one pixel into the row below, the leading under its last line's
                 // descenders, which carries no ink.
-                if (const RECT meet = Intersection(shown, area); meet.bottom - meet.top == 1 && meet.bottom == shown.bottom)
+                if (const RECT meet = Intersection(shown, area);
+                    meet.bottom - meet.top == 1 && meet.bottom == shown.bottom)
                     continue;
                 faults.push_back(Name(label) + " runs over " + Name(p) + ": text " + Text(shown) + ", picture " +
                                  Text(area));

@@ -27,9 +27,9 @@ inline std::vector<std::vector<std::string>> PrintedPages(const std::filesystem:
 {
     const std::filesystem::path folder = printout.parent_path() / (printout.filename().string() + ".pages");
     std::filesystem::create_directories(folder);
-    const std::string failure = PrivateCups::Run(PrivateCups::Tool("gs") +
-                                                 " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=" +
-                                                 (folder / "page-%d.txt").string() + " " + printout.string());
+    const std::string failure =
+        PrivateCups::Run(PrivateCups::Tool("gs") + " -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=" +
+                         (folder / "page-%d.txt").string() + " " + printout.string());
     EXPECT_EQ(failure, "");
     std::vector<std::vector<std::string>> pages;
     for (int n = 1; std::filesystem::exists(folder / ("page-" + std::to_string(n) + ".txt")); ++n) {
@@ -63,7 +63,6 @@ inline std::string Joined(const std::vector<std::string>& lines)
         all += line + "\n";
     return all;
 }
-
 
 // Each printed page as a picture at `dpi` dots per inch.
 inline std::vector<RgbImage> PrintedPictures(const std::filesystem::path& printout, int dpi)

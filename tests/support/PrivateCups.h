@@ -77,18 +77,15 @@ public:
     // jobs on a file device without writing anything. Empty on success, else the error.
     std::string AddPrinter(const std::string& name, const std::string& driver)
     {
-        std::string command = Tool("lpadmin") + " -h " + m_server + " -p " + name + " -E -v file://" +
-                              OutputOf(name).string();
+        std::string command =
+            Tool("lpadmin") + " -h " + m_server + " -p " + name + " -E -v file://" + OutputOf(name).string();
         if (!driver.empty())
             command += (driver.front() == '/' ? " -P " : " -m ") + driver;
         return Run(command);
     }
 
     // Makes a printer the server's default; empty on success, else the error.
-    std::string SetDefault(const std::string& name)
-    {
-        return Run(Tool("lpadmin") + " -h " + m_server + " -d " + name);
-    }
+    std::string SetDefault(const std::string& name) { return Run(Tool("lpadmin") + " -h " + m_server + " -d " + name); }
 
     // Runs a CUPS tool (lpadmin, cupsreject, cupsdisable ...) against this server with `arguments`; empty on
     // success, else the error.
@@ -204,7 +201,8 @@ private:
               << "StateDir " << d << "/state\n"
               << "AccessLog " << d << "/log/access_log\n"
               << "ErrorLog " << d << "/log/error_log\n"
-              << "PageLog " << d << "/log/page_log\n"
+              << "PageLog " << d
+              << "/log/page_log\n"
               // Printers may write to files, which is how the test reads what was printed.
               << "FileDevice Yes\n";
         if (!conf || !files) {

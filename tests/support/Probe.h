@@ -26,9 +26,21 @@ public:
         c->ConnectFocusLost(boost::bind(&SignalLog::Plain, this, "blur:" + tag, _1));
         c->ConnectPaint(boost::bind(&SignalLog::Plain, this, "paint:" + tag, _1));
     }
-    long Mouse(const std::string& what, const IMMouseEvent&) { entries.push_back(what); return 0; }
-    long Key(const std::string& what, const IMKeyboardEvent&) { entries.push_back(what); return 0; }
-    long Plain(const std::string& what, const IMEvent&) { entries.push_back(what); return 0; }
+    long Mouse(const std::string& what, const IMMouseEvent&)
+    {
+        entries.push_back(what);
+        return 0;
+    }
+    long Key(const std::string& what, const IMKeyboardEvent&)
+    {
+        entries.push_back(what);
+        return 0;
+    }
+    long Plain(const std::string& what, const IMEvent&)
+    {
+        entries.push_back(what);
+        return 0;
+    }
     // Entries starting with `prefix`, in order.
     std::vector<std::string> Only(const std::string& prefix) const
     {
@@ -58,4 +70,7 @@ inline IMMouseEvent Mouse(IMControl* sender, UINT message, WPARAM keys, int x, i
     return IMMouseEvent(sender, static_cast<int>(message), static_cast<std::uint32_t>(keys), x, y);
 }
 
-inline IMEvent UpdateEvent(IMControl* sender) { return IMEvent(sender, EV_CLOSE); }
+inline IMEvent UpdateEvent(IMControl* sender)
+{
+    return IMEvent(sender, EV_CLOSE);
+}

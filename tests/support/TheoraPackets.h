@@ -13,7 +13,7 @@
 struct TheoraPackets {
     int logicalStreams = 0;   // beginning-of-stream pages read
     bool headersDecoded = false;
-    th_info info{};           // a copy of the decoded headers' frame description
+    th_info info{};   // a copy of the decoded headers' frame description
 };
 
 // Reads `data` page by page: the first stream's three headers are decoded, then `each(decoder, packet)` is

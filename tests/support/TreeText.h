@@ -12,8 +12,8 @@
 inline std::wstring TreeText(const xercesc::DOMElement* element)
 {
     const std::wstring tag = FromXmlString(element->getTagName());
-    std::wstring out = (tag == L"Folder" || tag == L"File" ? L"" : tag + L":") +
-        FromXmlString(element->getAttribute(u"Name"));
+    std::wstring out =
+        (tag == L"Folder" || tag == L"File" ? L"" : tag + L":") + FromXmlString(element->getAttribute(u"Name"));
     if (tag != L"Folder")
         return out;
     out += L"{";

@@ -88,7 +88,7 @@ protected:
     {
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         folder = std::filesystem::path(DORVELIN_TEST_OUTPUT) / "workbooks" /
-            (std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(getpid()));
+                 (std::string(info->test_suite_name()) + "." + info->name() + "-" + std::to_string(getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         // Runs that the folder can't take wait in an own folder of the test's, never in the account's.

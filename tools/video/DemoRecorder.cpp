@@ -18,8 +18,7 @@
 
 DemoRecorder::DemoRecorder(platform::ManualClock& clock, std::string outDir, std::vector<Scene> plan, POINT pointer)
     : m_clock(clock), m_outDir(std::move(outDir)), m_plan(std::move(plan)), m_pointer(pointer)
-{
-}
+{}
 
 void DemoRecorder::WritePng(const platform::headless::Frame& frame, const std::string& path)
 {

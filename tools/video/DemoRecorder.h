@@ -4,8 +4,8 @@
 #pragma once
 
 #include "platform/Clock.h"
-#include "platform/headless/Headless.h"
 #include "platform/Win32Types.h"
+#include "platform/headless/Headless.h"
 
 #include <functional>
 #include <string>

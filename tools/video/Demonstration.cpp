@@ -18,8 +18,7 @@
 
 Demonstration::Demonstration(DemoRecorder& recorder, TaskScreenMap& screen, const std::map<std::string, double>& spoken)
     : r(recorder), s(screen), m_spoken(spoken)
-{
-}
+{}
 
 void Demonstration::Scene(const std::string& name, const std::function<void()>& play)
 {
@@ -100,7 +99,7 @@ void Demonstration::Play()
     Scene("task2", [&] { r.Hold(0.5); });
     Scene("task3", [&] { r.Hold(0.5); });
     Scene("newfolder", [&] {
-        r.Click();  // the note button again: the note folds away
+        r.Click();   // the note button again: the note folds away
         r.Hold(0.5);
         r.MoveTo(s.Background(), 1.8);
         r.Hold(0.5);
@@ -204,8 +203,7 @@ void Demonstration::Band()
     const std::size_t i = index(first), j = index(second);
     if (i == 0 || j != i + 1 || j + 1 >= entries.size())
         throw std::runtime_error("the two files for the band are not neighbours inside a row");
-    const RECT before = s.Cell(*entries[i - 1]), a = s.Cell(first), b = s.Cell(second),
-               after = s.Cell(*entries[j + 1]);
+    const RECT before = s.Cell(*entries[i - 1]), a = s.Cell(first), b = s.Cell(second), after = s.Cell(*entries[j + 1]);
     if (before.right + 2 >= a.left || b.right + 2 >= after.left || a.top != b.top)
         throw std::runtime_error("no white gap beside the two files for the band");
     const RECT icon = first.icon->GetRect();

@@ -19,7 +19,7 @@ constexpr Colour kTrack{0xDC, 0xE9, 0xF5};
 constexpr Colour kDarkBlue{0x07, 0x21, 0x34};
 constexpr Colour kYellow{0xFF, 0xD5, 0x4A};
 
-constexpr int kSamples = 4;  // per axis
+constexpr int kSamples = 4;   // per axis
 
 void Blend(platform::headless::Frame& frame, int x, int y, const Colour& c, double alpha)
 {
@@ -74,7 +74,13 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
 
 // The arrow, tip at the origin, in pixels: large enough to be followed from a metre away.
 constexpr std::array<std::array<double, 2>, 7> kArrow{{
-    {0, 0}, {0, 30}, {7.4, 23.4}, {12.4, 34.2}, {17.6, 31.8}, {12.6, 21.2}, {21.6, 21.2},
+    {0, 0},
+    {0, 30},
+    {7.4, 23.4},
+    {12.4, 34.2},
+    {17.6, 31.8},
+    {12.6, 21.2},
+    {21.6, 21.2},
 }};
 
 }
@@ -82,7 +88,8 @@ constexpr std::array<std::array<double, 2>, 7> kArrow{{
 void FrameOverlay::DrawBand(platform::headless::Frame& frame, double progress)
 {
     progress = std::clamp(progress, 0.0, 1.0);
-    const double barLeft = kBandLeft + 24, barRight = kBandRight - 24, barTop = kBandBottom - 16, barBottom = barTop + 5;
+    const double barLeft = kBandLeft + 24, barRight = kBandRight - 24, barTop = kBandBottom - 16,
+                 barBottom = barTop + 5;
     const double filled = barLeft + 2 + (barRight - barLeft - 2) * progress;
     Paint(frame, kBandLeft - 1, kBandTop - 1, kBandRight + 1, kBandBottom + 1, [&](double x, double y, Colour& c) {
         const double d = RoundedBoxDistance(x, y, kBandLeft, kBandTop, kBandRight, kBandBottom, 14);

@@ -61,8 +61,10 @@ int main(int argc, char** argv)
     }
     const bool rehearse = argc == 3 && std::string(argv[1]) == "--rehearse";
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s LINES.tsv OUT_DIR\n       %s --rehearse INSTRUCTION.tsv\n       %s --screenshot OUT.png\n",
-                     argv[0], argv[0], argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s LINES.tsv OUT_DIR\n       %s --rehearse INSTRUCTION.tsv\n       %s --screenshot OUT.png\n",
+            argv[0], argv[0], argv[0]);
         return 2;
     }
     try {
@@ -92,7 +94,8 @@ int main(int argc, char** argv)
             for (const auto& scene : scenes)
                 played.push_back(scene.name);
             if (played != order)
-                throw std::runtime_error("the narration's lines and the demonstration's scenes are not the same, in order");
+                throw std::runtime_error(
+                    "the narration's lines and the demonstration's scenes are not the same, in order");
         };
         // A first run only counts the frames, so that the second can draw each scene's bar against its length.
         int total = 0, written = 0;

@@ -24,7 +24,8 @@ public:
     // Plays the demonstration once with the scenes' words lasting `spoken`; frames go to `outDir` (none when
     // empty) and to `watcher`, drawn against `plan` (the scenes of a first take; none for that first take).
     // Returns the scenes played; `frames` is the number of frames.
-    static std::vector<DemoRecorder::Scene> Record(const std::map<std::string, double>& spoken, const std::string& outDir,
+    static std::vector<DemoRecorder::Scene> Record(const std::map<std::string, double>& spoken,
+                                                   const std::string& outDir,
                                                    const std::vector<DemoRecorder::Scene>& plan, int& frames,
                                                    DemoRecorder::Watcher watcher = {});
 };

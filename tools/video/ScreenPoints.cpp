@@ -51,5 +51,7 @@ POINT Centre(IMControl* control)
     return Screen(control->GetParent(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-POINT On(POINT p) { return POINT{p.x + 2, p.y + 4}; }
-
+POINT On(POINT p)
+{
+    return POINT{p.x + 2, p.y + 4};
+}

@@ -36,7 +36,10 @@ TaskScreenMap::TaskScreenMap(IMDialogBase<IMEmptyView>* screen)
         throw std::runtime_error("task 1's screen does not show its file manager and its three buttons");
 }
 
-IMvfs<XMLFileSystem>* TaskScreenMap::List() const { return explorer->list; }
+IMvfs<XMLFileSystem>* TaskScreenMap::List() const
+{
+    return explorer->list;
+}
 
 FileEntry& TaskScreenMap::Entry(const std::wstring& name, bool folder) const
 {
@@ -46,7 +49,10 @@ FileEntry& TaskScreenMap::Entry(const std::wstring& name, bool folder) const
     throw std::runtime_error("the list shows no item " + Utf8(name));
 }
 
-POINT TaskScreenMap::Icon(const std::wstring& name, bool folder) const { return Centre(Entry(name, folder).icon); }
+POINT TaskScreenMap::Icon(const std::wstring& name, bool folder) const
+{
+    return Centre(Entry(name, folder).icon);
+}
 
 RECT TaskScreenMap::Cell(const FileEntry& entry) const
 {

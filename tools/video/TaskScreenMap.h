@@ -11,8 +11,10 @@
 
 class IMMenu;
 struct FileEntry;
-template <class FS> class IMFileViewDialog;
-template <class FS> class IMvfs;
+template <class FS>
+class IMFileViewDialog;
+template <class FS>
+class IMvfs;
 class XMLFileSystem;
 
 class TaskScreenMap {

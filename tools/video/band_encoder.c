@@ -12,13 +12,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-static void write_page(FILE *out, const ogg_page *page)
+static void write_page(FILE* out, const ogg_page* page)
 {
     fwrite(page->header, 1, (size_t)page->header_len, out);
     fwrite(page->body, 1, (size_t)page->body_len, out);
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 10) {
         fprintf(stderr, "usage: %s FRAME_W FRAME_H PIC_W PIC_H PIC_X PIC_Y FRAMES FPS OUTPUT\n", argv[0]);
@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     const int pw = atoi(argv[3]), ph = atoi(argv[4]);
     const int px = atoi(argv[5]), py = atoi(argv[6]);
     const int frames = atoi(argv[7]), fps = atoi(argv[8]);
-    FILE *out = fopen(argv[9], "wb");
+    FILE* out = fopen(argv[9], "wb");
     if (!out) {
         perror(argv[9]);
         return 1;
@@ -51,14 +51,14 @@ int main(int argc, char **argv)
     info.quality = 63;
     info.target_bitrate = 0;
     info.keyframe_granule_shift = 6;
-    th_enc_ctx *enc = th_encode_alloc(&info);
+    th_enc_ctx* enc = th_encode_alloc(&info);
     if (!enc) {
         fprintf(stderr, "th_encode_alloc refused the frame geometry\n");
         return 1;
     }
 
     ogg_stream_state os;
-    ogg_stream_init(&os, 0x5eed);   /* fixed serial number: the output is reproducible */
+    ogg_stream_init(&os, 0x5eed); /* fixed serial number: the output is reproducible */
     th_comment comment;
     th_comment_init(&comment);
     ogg_packet op;
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     while (ogg_stream_flush(&os, &og))
         write_page(out, &og);
 
-    unsigned char *planes[3];
+    unsigned char* planes[3];
     th_ycbcr_buffer buf;
     for (int i = 0; i < 3; ++i) {
         const int w = i ? fw / 2 : fw, h = i ? fh / 2 : fh;
