@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The full-screen window on real X servers with no window manager, as a lab machine's kiosk session has it: the
 # window carries the desktop id as its class, covers the screen again when the screen changes size (xrandr),
-# opens on the X screen that DISPLAY names, and keeps the pointer on that screen while it runs.
+# opens on the X screen that DISPLAY names, keeps the pointer on that screen while it runs, and shows its start
+# screen drawn on a screen of the frame's own size, where nothing is scaled.
 #   check_display.sh PROGRAM
 set -uo pipefail
 
 program=$(realpath "$1")
 id=org.dorvelin.Exercise
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in Xvfb xrandr xwininfo xdotool timeout; do
+for tool in Xvfb xrandr xwininfo xdotool timeout import convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing; ./tools/dev.sh installs it (package list in tools/dev.sh)"
 done
 
@@ -112,3 +113,13 @@ sleep 0.3
 where=$(DISPLAY=:$display.1 xdotool getmouselocation)
 [[ "$where" == *"screen:1"* ]] || fail "the pointer left the exercise's screen: $where"
 echo "the window opened on the second screen and kept the pointer there ($where)"
+
+# A screen of the frame's own size: the start screen is drawn there, not left black (its ground is light).
+start_x -screen 0 800x600x24
+start_program ":$display"
+expect_shown ":$display"
+sleep 1.5
+DISPLAY=:$display import -window root "$tmp/start.png" || fail "the screen could not be read back"
+mean=$(convert "$tmp/start.png" -colorspace Gray -format '%[fx:mean]' info:)
+awk "BEGIN{exit !($mean > 0.5)}" || fail "at 800x600 the start screen is dark (mean grey $mean): it was not drawn"
+echo "the start screen is drawn at 800x600 (mean grey $mean)"

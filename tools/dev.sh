@@ -26,15 +26,16 @@ packages=(
   # catalogue entries and has lintian check the source and binary packages as Debian checks its own.
   dpkg-dev debhelper file xvfb xauth desktop-file-utils appstream lintian
   # The display test changes a virtual screen's size (xrandr), finds the window (xwininfo) and moves the pointer
-  # (xdotool); the window follows the X screen through libX11.
-  x11-xserver-utils x11-utils xdotool libx11-dev
+  # (xdotool), and reads the screen back (import and convert); the window follows the X screen through libX11.
+  x11-xserver-utils x11-utils xdotool libx11-dev imagemagick
   # The benchmarks (./tools/bench.sh, not part of the tests) compare video decoding with ffmpeg's.
   ffmpeg
 )
 
 # Installed without what they merely recommend: LibreOffice recommends a second version of the Liberation fonts,
-# which would change the font that the exercise's "Arial" resolves to and so every glyph and stored screen image.
-without_recommends=(libreoffice-calc-nogui)
+# which would change the font that the exercise's "Arial" resolves to and so every glyph and stored screen image;
+# ImageMagick, only reading screens back for a test, needs none of the fonts and filters it recommends.
+without_recommends=(libreoffice-calc-nogui imagemagick)
 
 install_packages() {
   local missing=() lean=()

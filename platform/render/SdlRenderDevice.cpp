@@ -226,13 +226,10 @@ bool SdlRenderDevice::KeepFrame()
         m_frame = m_scratch = nullptr;
         return false;
     }
-    // A whole frame may go straight to the output where it comes out there as it would in the kept frame:
-    // on any output that keeps nothing, and on a window surface of the kept frame's own format.
+    // A whole frame goes straight to the output only where the output keeps nothing anyway. On a window surface,
+    // which keeps its pixels, frames drawn straight to it left a real X server's screen black at the frame's own
+    // size: a surface SDL makes anew is filled only from a kept frame that holds every frame.
     m_drawsFramesToOutput = !m_outputKeepsPixels;
-    if (SDL_Window* window = SDL_RenderGetWindow(m_renderer); window && m_outputKeepsPixels) {
-        const SDL_Surface* surface = SDL_GetWindowSurface(window);
-        m_drawsFramesToOutput = surface && surface->format->format == m_frameFormat;
-    }
     // Copied as they are: the frame is opaque, and its alpha must not blend it with what lies behind.
     SDL_SetTextureBlendMode(m_frame, SDL_BLENDMODE_NONE);
     if (m_scratch) {
