@@ -1,10 +1,11 @@
 // The file list as an unsteady child handles it, through real pointer and key events: a double click or a
-// drag on a selected name never turns into a rename, a press with no move before it reaches what now lies
-// under the pointer, dropped items settle in free cells of the grid, the rename field stays in the pane and
-// on its item however the text comes, opens with the name selected for the first letter to replace and keeps
-// its frame and caret when emptied, keys typed into it are its own, a drag shows its target folder and a drop
-// on a folder that is itself selected moves the others into it; and the first task solved that way, with
-// double clicks on selected folders, drags by the name and loose drops.
+// drag on a selected name never turns into a rename, a press soon after a click on the same file still drags
+// it, a press with no move before it reaches what now lies under the pointer, dropped items settle in free
+// cells of the grid, the rename field stays in the pane and on its item however the text comes, opens with the
+// name selected for the first letter to replace and keeps its frame and caret when emptied, keys typed into it
+// are its own, a drag shows its target folder and a drop on a folder that is itself selected moves the others
+// into it; and the first task solved that way, with double clicks on selected folders, drags by the name and
+// loose drops.
 #include "support/ExercisePlay.h"
 #include "support/ExplorerOnDrive.h"
 #include "xml/SafeXmlParser.h"
@@ -97,6 +98,43 @@ TEST_F(FileListHandling, DoubleClickAndDragOnASelectedNameNeverRename)
     EXPECT_EQ(list->renameField, nullptr);
     EXPECT_EQ(Selected(), Names{L"Зима.jpg"});
     EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{}} Музыка{Бабочка.jpg} Вертолет.wav Весна.txt Зима.jpg}");
+}
+
+TEST_F(FileListHandling, APressSoonAfterAClickOnTheSameFileStillDrags)
+{
+    // The pointer stands still between the click and the press, as a child's hand does, and the press comes
+    // within the double-click time: the press is the second of a double click, and it still drags.
+    struct Case {
+        const char* what;
+        const wchar_t* first;  // clicked first, plainly
+        const wchar_t* added;  // then Ctrl+clicked, or null
+        bool byName;
+    };
+    const Case cases[] = {
+        {"a file held by its icon", L"Бабочка.jpg", nullptr, false},
+        {"a file held by its name", L"Вертолет.wav", nullptr, true},
+        {"two files, held by the one Ctrl+clicked last", L"Весна.txt", L"Зима.jpg", false},
+    };
+    for (const Case& c : cases) {
+        const std::wstring held = c.added ? c.added : c.first;
+        const POINT from = c.byName ? LabelOf(held) : IconOf(held);
+        const POINT to = IconOf(L"Музыка");
+        if (c.added) {
+            Click(IconOf(c.first));
+            CtrlClick(from);
+        } else {
+            Click(from);
+        }
+        clock->AdvanceMs(300);
+        PointerButton(kLeftButton, true, from);
+        for (int step = 1; step <= 4; ++step)
+            Move(POINT{from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4});
+        PointerButton(kLeftButton, false, to);
+        EXPECT_EQ(Index(held), -1) << c.what << ": still in the folder shown";
+        EXPECT_EQ(list->renameField, nullptr) << c.what;
+        WaitDoubleClickTime();
+    }
+    EXPECT_EQ(Tree(), L"C:{Времена года{Зима.jpg Лето{}} Музыка{Бабочка.jpg Вертолет.wav Весна.txt Зима.jpg}}");
 }
 
 TEST_F(FileListHandling, APressWithNoMoveReachesWhatNowLiesUnderThePointer)

@@ -331,9 +331,12 @@ long IMvfs<XMLFileSystem>::OnListMouse(const IMMouseEvent& e)
     const bool hitSelected = onItem && IsSelected(hit);
     const bool armsRename = onItem && onLabel && hitSelected && m == WM_LBUTTONDOWN;
 
+    // A press soon after a click on the same file is the second of a double click, yet a child who clicked
+    // and then grabbed the file means to drag it; a folder's double click opens it instead.
+    const bool grabsFile = onItem && m == WM_LBUTTONDBLCLK && !entries[hit]->isFolder;
     if (dragStartConnection.connected())
         dragStartConnection.disconnect();
-    if (onItem && down) {
+    if (onItem && (down || grabsFile)) {
         dragOrigin = dragLast = p;
         dragGrabbed = static_cast<int>(hit);
         dragStartConnection = ConnectMouseMove(boost::bind(&IMvfs::OnDragStart, this, _1));
