@@ -106,8 +106,8 @@ TEST_F(FileListHandling, APressSoonAfterAClickOnTheSameFileStillDrags)
     // within the double-click time: the press is the second of a double click, and it still drags.
     struct Case {
         const char* what;
-        const wchar_t* first;  // clicked first, plainly
-        const wchar_t* added;  // then Ctrl+clicked, or null
+        const wchar_t* first;   // clicked first, plainly
+        const wchar_t* added;   // then Ctrl+clicked, or null
         bool byName;
     };
     const Case cases[] = {
