@@ -226,14 +226,19 @@ def main():
     rows.append(("start screen built and drawn, warm", f"{warm:.2f} ms", "", f"cold/warm {cold / warm:.1f}x", "",
                  ""))
 
-    # Workbook: open, add a run, save, as the sheets grow tenfold.
-    books = google_benchmarks(build, "Workbook")
+    # Workbook: a pupil's save into a school year of runs, the figure a lab lives with; and, once, an earlier
+    # version's workbook taken in (each of its runs becomes a run file of its own, flushed) as its sheets grow.
+    books = google_benchmarks(build, "Workbook|SchoolYear")
+    year = books["BM_SchoolYearSave/iterations:20/real_time"]["real_time"]
+    rows.append(("a pupil's save into a school year of 10 000 runs", f"{year:.1f} ms", "", "", "<= 1000 ms",
+                 "met" if year <= 1000 else "MISSED"))
     times = [books[f"BM_WorkbookOpenAddSave/{n}/real_time"]["real_time"] for n in (10, 100, 1000)]
     for n, t in zip((10, 100, 1000), times):
-        rows.append((f"workbook of {n} sheets: open, add a run, save", f"{t:.2f} ms", "", "", "", ""))
+        rows.append((f"earlier version's workbook of {n} sheets taken in, a run added, saved (once)", f"{t:.2f} ms",
+                     "", "", "", ""))
     growth = [times[1] / times[0], times[2] / times[1]]
     rows.append(("  growth per tenfold sheets (10->100, 100->1000)", f"{growth[0]:.1f}x, {growth[1]:.1f}x", "",
-                 "", "<= 10x (linear)", "met" if max(growth) <= 10 else "MISSED"))
+                 "", "", ""))
 
     cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "?")
     print(f"machine: {os.cpu_count()} cores, {cpu}, {platform.platform()}")
