@@ -374,10 +374,19 @@ TEST_P(PlantedFiles, NothingIsFollowedOrWaitedForTheRunIsKeptAndTheScreenSaysSo)
     rusage before{};
     getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
+    const RecordedLog log;
     testing::internal::CaptureStderr();
     ToResultsClosingTheTasks("Мила");
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << "nothing is waited for";
+    // The administrator finds the file passed over in the system log too, one line for it.
+    const std::string told = platform::WideToUtf8(SharedFile::Told(planted.why));
+    EXPECT_EQ(std::count_if(log.Events().begin(), log.Events().end(),
+                            [&](const RecordedLog::Event& e) {
+                                return e.severity == platform::SystemLog::Severity::Warning &&
+                                       e.line.find("» в общей папке пропущен: " + told) != std::string::npos;
+                            }),
+              1);
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 200 * 1024) << "kilobytes more at the peak";
