@@ -207,16 +207,7 @@ bool ReportWorkbook::Save(const std::wstring& target)
     lastCause = 0;
     if (!target.empty()) {
         const std::optional<std::string> file = platform::NarrowPath(target);
-        std::vector<const RunRecord*> runs;
-        for (const auto& [id, run] : known)
-            runs.push_back(&run);
-        for (const RunRecord& run : pending)
-            runs.push_back(&run);
-        RunRecord open = current;
-        open.id = "~";
-        if (!open.rows.empty())
-            runs.push_back(&open);
-        if (!file || !SharedFile::Replace(*file, ClassWorkbook::Text(Sorted(runs)), 0644)) {
+        if (!file || !SharedFile::Replace(*file, Text(), 0644)) {
             lastCause = file ? errno : EINVAL;
             Complain(Shown(target) + ": the workbook is not saved there: " + std::strerror(lastCause));
             return false;
